@@ -1,0 +1,29 @@
+// One image file format as the registry lists it: how to recognise it and how to read it.
+// Readers take a random-access device positioned anywhere; they seek to 0 themselves.
+#pragma once
+
+#include "imaging/error.h"
+#include "imaging/image.h"
+#include "imaging/read_options.h"
+
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QStringList>
+
+namespace lumora::imaging {
+
+struct FormatEntry {
+  FileFormat format = FileFormat::Unknown;
+  QStringList extensions;  // lower case, without the dot
+  // True when the first bytes of a file (at least 64 when the file is that long) are this format.
+  bool (*probe)(QByteArrayView head) = nullptr;
+  // Reads the header only: no pixel data is decoded.
+  Result<ReaderParams> (*info)(QIODevice& device) = nullptr;
+  // Decodes one page or frame.
+  Result<Image> (*read)(QIODevice& device, int page, const ReadOptions& options) = nullptr;
+  bool hasAlpha = false;
+  bool multiPage = false;
+  bool hasMetadata = false;
+};
+
+}  // namespace lumora::imaging

@@ -1,0 +1,97 @@
+#include "imaging/registry.h"
+
+#include "imaging/io/formats.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+namespace lumora::imaging {
+namespace {
+
+constexpr qint64 kProbeBytes = 64;
+
+const std::array<const FormatEntry*, 2>& table() {
+  static const std::array<const FormatEntry*, 2> entries{&jpegFormat(), &pngFormat()};
+  return entries;
+}
+
+// Opens a file for reading, telling a missing file and an unreadable one apart from a folder.
+Result<bool> openFile(QFile& file) {
+  const QFileInfo fi(file.fileName());
+  if (!fi.exists())
+    return makeError(ErrorKind::CannotOpen,
+                     QStringLiteral("%1: no such file").arg(file.fileName()));
+  if (fi.isDir())
+    return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: is a folder").arg(file.fileName()));
+  if (!file.open(QIODevice::ReadOnly))
+    return makeError(ErrorKind::CannotOpen,
+                     QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+  return true;
+}
+
+Result<const FormatEntry*> entryFor(QIODevice& device, const QString& fileName) {
+  if (device.size() == 0) return makeError(ErrorKind::Corrupt, QStringLiteral("the file is empty"));
+  if (const FormatEntry* entry = detectFormat(device, fileName)) return entry;
+  if (const FormatEntry* named = formatForFileName(fileName))
+    return makeError(
+        ErrorKind::Corrupt,
+        QStringLiteral("the content is not valid %1 data").arg(fileFormatName(named->format)));
+  return makeError(ErrorKind::Unsupported, QStringLiteral("not an image format that can be read"));
+}
+
+}  // namespace
+
+std::span<const FormatEntry* const> registeredFormats() {
+  return table();
+}
+
+const FormatEntry* formatForFileName(const QString& fileName) {
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  if (suffix.isEmpty()) return nullptr;
+  for (const FormatEntry* entry : table())
+    if (entry->extensions.contains(suffix)) return entry;
+  return nullptr;
+}
+
+const FormatEntry* detectFormat(QIODevice& device, const QString& fileName) {
+  device.seek(0);
+  const QByteArray head = device.read(kProbeBytes);
+  device.seek(0);
+  for (const FormatEntry* entry : table())
+    if (entry->probe && entry->probe(head)) return entry;
+  // A name alone is trusted only for formats that have no signature to check.
+  const FormatEntry* byName = formatForFileName(fileName);
+  return byName && !byName->probe ? byName : nullptr;
+}
+
+Result<ReaderParams> readInfo(QIODevice& device, const QString& fileName) {
+  auto entry = entryFor(device, fileName);
+  if (!entry) return entry.error();
+  return entry.value()->info(device);
+}
+
+Result<ReaderParams> readInfo(const QString& path) {
+  QFile file(path);
+  if (auto opened = openFile(file); !opened) return opened.error();
+  return readInfo(file, path);
+}
+
+Result<Image> readImage(QIODevice& device, const QString& fileName, int page,
+                        const ReadOptions& options) {
+  if (page < 0) return makeError(ErrorKind::Corrupt, QStringLiteral("no page %1").arg(page));
+  auto entry = entryFor(device, fileName);
+  if (!entry) return entry.error();
+  if (options.aborted())
+    return makeError(ErrorKind::Aborted, QStringLiteral("reading was aborted"));
+  return entry.value()->read(device, page, options);
+}
+
+Result<Image> readImage(const QString& path, int page, const ReadOptions& options) {
+  QFile file(path);
+  if (auto opened = openFile(file); !opened) return opened.error();
+  return readImage(file, path, page, options);
+}
+
+}  // namespace lumora::imaging
