@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 using namespace lumora::imaging;
 
@@ -37,38 +39,58 @@ const QString& photoPath() {
   return path;
 }
 
-void BM_JpegInfo(benchmark::State& state) {
-  const QString& path = photoPath();
+void jpegInfo(benchmark::State& state, const QString& path) {
   for (auto _ : state) {
     auto info = readInfo(path);
     if (!info) state.SkipWithError("info failed");
     benchmark::DoNotOptimize(info);
   }
 }
-BENCHMARK(BM_JpegInfo)->Unit(benchmark::kMicrosecond);
 
-void BM_JpegFullDecode(benchmark::State& state) {
-  const QString& path = photoPath();
+void jpegFullDecode(benchmark::State& state, const QString& path) {
   for (auto _ : state) {
     auto image = readImage(path);
     if (!image) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(image);
   }
 }
-BENCHMARK(BM_JpegFullDecode)->Unit(benchmark::kMillisecond);
 
-void BM_JpegReducedDecodeEighth(benchmark::State& state) {
-  const QString& path = photoPath();
+// Asks for an eighth of the photo's size, the smallest reduction DCT scaling serves.
+void jpegReducedDecodeEighth(benchmark::State& state, const QString& path) {
+  const auto info = readInfo(path);
+  if (!info) return state.SkipWithError("info failed");
   ReadOptions options;
-  options.reduceTo = QSize(750, 500);
+  options.reduceTo = QSize(info->width / 8, info->height / 8);
   for (auto _ : state) {
     auto image = readImage(path, 0, options);
-    if (!image || image->pixels.width() != 750) state.SkipWithError("reduced decode failed");
+    if (!image || image->pixels.width() > (info->width + 7) / 8)
+      state.SkipWithError("reduced decode failed");
     benchmark::DoNotOptimize(image);
   }
 }
-BENCHMARK(BM_JpegReducedDecodeEighth)->Unit(benchmark::kMillisecond);
+
+void registerFor(const char* label, const QString& path) {
+  using benchmark::RegisterBenchmark;
+  RegisterBenchmark((std::string("JpegInfo/") + label).c_str(), jpegInfo, path)
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark((std::string("JpegFullDecode/") + label).c_str(), jpegFullDecode, path)
+      ->Unit(benchmark::kMillisecond);
+  RegisterBenchmark((std::string("JpegReducedDecodeEighth/") + label).c_str(),
+                    jpegReducedDecodeEighth, path)
+      ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// LUMORA_BENCH_PHOTO names a real photo to measure beside the generated one (for example one of
+// the corpus that ../shared/corpus.sh builds).
+int main(int argc, char** argv) {
+  registerFor("generated24mp", photoPath());
+  if (const char* photo = std::getenv("LUMORA_BENCH_PHOTO"); photo && *photo)
+    registerFor("photo", QString::fromLocal8Bit(photo));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
