@@ -268,6 +268,13 @@ std::span<char> Whole(QByteArray& Bytes) {
   return {Bytes.data(), static_cast<std::size_t>(Bytes.size())};
 }
 
+// A zero-filled buffer of the record's size with the record's bytes written into it.
+template <class Record>
+QByteArray EncodeZeroFilled(const Record& Info, qsizetype Size) {
+  QByteArray Bytes(Size, '\0');
+  return EncodeSized(Info, Whole(Bytes), Size) ? Bytes : QByteArray();
+}
+
 // A default record of the alternative at a run-time index.
 template <std::size_t... Index>
 TProfileFormatInfo MakeFormatRecord(std::size_t Format, std::index_sequence<Index...>) {
@@ -293,8 +300,7 @@ bool EncodeProfileFormat(const TProfileFormatInfo& Info, std::span<char> Out) {
 
 QByteArray EncodeProfileFormat(const TProfileFormatInfo& Info) {
   if (Info.valueless_by_exception()) return {};
-  QByteArray Bytes(ProfileFormatRecordSize(static_cast<TImageFormat>(Info.index())), '\0');
-  return EncodeProfileFormat(Info, Whole(Bytes)) ? Bytes : QByteArray();
+  return EncodeZeroFilled(Info, ProfileFormatRecordSize(static_cast<TImageFormat>(Info.index())));
 }
 
 std::optional<TProfileFormatInfo> DecodeProfileFormat(TImageFormat Format, QByteArrayView Bytes) {
@@ -312,8 +318,7 @@ bool EncodeProfileCorrection(const TCorrectionInfo& Info, std::span<char> Out) {
 }
 
 QByteArray EncodeProfileCorrection(const TCorrectionInfo& Info) {
-  QByteArray Bytes(kProfileCorrectionSize, '\0');
-  return EncodeProfileCorrection(Info, Whole(Bytes)) ? Bytes : QByteArray();
+  return EncodeZeroFilled(Info, kProfileCorrectionSize);
 }
 
 std::optional<TCorrectionInfo> DecodeProfileCorrection(QByteArrayView Bytes) {
@@ -327,8 +332,7 @@ bool EncodeProfileSize(const TResizeInfo& Info, std::span<char> Out) {
 }
 
 QByteArray EncodeProfileSize(const TResizeInfo& Info) {
-  QByteArray Bytes(kProfileSizeSize, '\0');
-  return EncodeProfileSize(Info, Whole(Bytes)) ? Bytes : QByteArray();
+  return EncodeZeroFilled(Info, kProfileSizeSize);
 }
 
 std::optional<TResizeInfo> DecodeProfileSize(QByteArrayView Bytes) {
@@ -351,8 +355,7 @@ bool EncodeProfileBySize(const TResizeBySizeInfo& Info, std::span<char> Out) {
 }
 
 QByteArray EncodeProfileBySize(const TResizeBySizeInfo& Info) {
-  QByteArray Bytes(kProfileBySizeSize, '\0');
-  return EncodeProfileBySize(Info, Whole(Bytes)) ? Bytes : QByteArray();
+  return EncodeZeroFilled(Info, kProfileBySizeSize);
 }
 
 std::optional<TResizeBySizeInfo> DecodeProfileBySize(QByteArrayView Bytes) {
@@ -364,8 +367,7 @@ bool EncodeProfileByPercent(const TResizeByPercentInfo& Info, std::span<char> Ou
 }
 
 QByteArray EncodeProfileByPercent(const TResizeByPercentInfo& Info) {
-  QByteArray Bytes(kProfileByPercentSize, '\0');
-  return EncodeProfileByPercent(Info, Whole(Bytes)) ? Bytes : QByteArray();
+  return EncodeZeroFilled(Info, kProfileByPercentSize);
 }
 
 std::optional<TResizeByPercentInfo> DecodeProfileByPercent(QByteArrayView Bytes) {
@@ -379,8 +381,7 @@ bool EncodeProfileBorder(const TBorderInfo& Info, std::span<char> Out) {
 }
 
 QByteArray EncodeProfileBorder(const TBorderInfo& Info) {
-  QByteArray Bytes(kProfileBorderSize, '\0');
-  return EncodeProfileBorder(Info, Whole(Bytes)) ? Bytes : QByteArray();
+  return EncodeZeroFilled(Info, kProfileBorderSize);
 }
 
 std::optional<TBorderInfo> DecodeProfileBorder(QByteArrayView Bytes) {
@@ -394,8 +395,7 @@ bool EncodeProfileRename(const TRenameInfo& Info, std::span<char> Out) {
 }
 
 QByteArray EncodeProfileRename(const TRenameInfo& Info) {
-  QByteArray Bytes(kProfileRenameSize, '\0');
-  return EncodeProfileRename(Info, Whole(Bytes)) ? Bytes : QByteArray();
+  return EncodeZeroFilled(Info, kProfileRenameSize);
 }
 
 std::optional<TRenameInfo> DecodeProfileRename(QByteArrayView Bytes, const QString& Wild) {
