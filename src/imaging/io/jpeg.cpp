@@ -15,7 +15,7 @@
 #include <jerror.h>
 // clang-format on
 
-#include <QtEndian>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <climits>

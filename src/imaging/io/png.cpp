@@ -7,6 +7,8 @@
 #include "imaging/io/formats.h"
 #include "imaging/pixel_limit.h"
 
+#include <QSysInfo>
+
 #include <png.h>
 
 #include <algorithm>
