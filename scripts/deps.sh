@@ -18,6 +18,10 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl xvfb xauth imagemagick
+  # independent encoders and decoders that tests check our codecs against
+  python3-pil libtiff-tools webp libheif-examples libopenjp2-tools
+  # the optional plug-in module for the remaining input formats
+  libgraphicsmagick++1-dev
 )
 
 missing=()

@@ -16,7 +16,9 @@ struct FormatEntry {
   FileFormat format = FileFormat::Unknown;
   QStringList extensions;  // lower case, without the dot
   // True when the first bytes of a file (at least 64 when the file is that long) are this format.
-  bool (*probe)(QByteArrayView head) = nullptr;
+  // The file name's extension (lower case, no dot, possibly empty) lets formats that share a
+  // container tell themselves apart, as camera raw files built on TIFF do.
+  bool (*probe)(QByteArrayView head, const QString& suffix) = nullptr;
   // Reads the header only: no pixel data is decoded.
   Result<ReaderParams> (*info)(QIODevice& device) = nullptr;
   // Decodes one page or frame.

@@ -11,6 +11,25 @@ enum class FileFormat {
   Unknown,
   Jpeg,
   Png,
+  Bmp,
+  Ico,
+  Cur,
+  Tiff,
+  Gif,
+  Pcx,
+  Dcx,
+  Tga,
+  Psd,
+  Pnm,
+  Wbmp,
+  Jpeg2000,
+  CameraRaw,
+  WebP,
+  Heif,
+  Svg,
+  Xpm,
+  Xbm,
+  Plugin,  // read by the optional runtime module
 };
 
 QString fileFormatName(FileFormat format);

@@ -5,15 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
 
 namespace lumora::imaging {
 namespace {
 
 constexpr qint64 kProbeBytes = 64;
 
-const std::array<const FormatEntry*, 2>& table() {
-  static const std::array<const FormatEntry*, 2> entries{&jpegFormat(), &pngFormat()};
+// Detection order: formats whose probe is more specific come before those they resemble (camera
+// raw files built on TIFF before TIFF; formats without a signature last).
+std::span<const FormatEntry* const> table() {
+  static const FormatEntry* const entries[] = {
+      &jpegFormat(),
+      &pngFormat(),
+      &bmpFormat(),
+  };
   return entries;
 }
 
@@ -59,8 +64,9 @@ const FormatEntry* detectFormat(QIODevice& device, const QString& fileName) {
   device.seek(0);
   const QByteArray head = device.read(kProbeBytes);
   device.seek(0);
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
   for (const FormatEntry* entry : table())
-    if (entry->probe && entry->probe(head)) return entry;
+    if (entry->probe && entry->probe(head, suffix)) return entry;
   // A name alone is trusted only for formats that have no signature to check.
   const FormatEntry* byName = formatForFileName(fileName);
   return byName && !byName->probe ? byName : nullptr;

@@ -30,7 +30,7 @@ namespace {
 constexpr int kMaxProgressiveScans = 1000;  // real files use a dozen; more is a decoding bomb
 constexpr size_t kInputBufferSize = 64 * 1024;
 
-bool probeJpeg(QByteArrayView head) {
+bool probeJpeg(QByteArrayView head, const QString&) {
   return head.size() >= 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
          static_cast<unsigned char>(head[1]) == 0xD8 && static_cast<unsigned char>(head[2]) == 0xFF;
 }

@@ -20,7 +20,7 @@
 namespace lumora::imaging {
 namespace {
 
-bool probePng(QByteArrayView head) {
+bool probePng(QByteArrayView head, const QString&) {
   return head.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(head.data()), 0, 8) == 0;
 }
 
