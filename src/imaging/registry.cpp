@@ -1,10 +1,10 @@
 #include "imaging/registry.h"
 
+#include "imaging/format_module.h"
 #include "imaging/io/formats.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 
 namespace lumora::imaging {
 namespace {
@@ -36,13 +36,23 @@ Result<bool> openFile(QFile& file) {
   return true;
 }
 
-Result<const FormatEntry*> entryFor(QIODevice& device, const QString& fileName) {
+// How a file is read: a built-in entry, or the optional module by the file's extension.
+struct Reader {
+  const FormatEntry* entry = nullptr;
+  const FormatModule* module = nullptr;
+  QString suffix;
+};
+
+Result<Reader> readerFor(QIODevice& device, const QString& fileName) {
   if (device.size() == 0) return makeError(ErrorKind::Corrupt, QStringLiteral("the file is empty"));
-  if (const FormatEntry* entry = detectFormat(device, fileName)) return entry;
+  if (const FormatEntry* entry = detectFormat(device, fileName)) return Reader{entry, nullptr, {}};
   if (const FormatEntry* named = formatForFileName(fileName))
     return makeError(
         ErrorKind::Corrupt,
         QStringLiteral("the content is not valid %1 data").arg(fileFormatName(named->format)));
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  if (const FormatModule* module = defaultFormatModule(); module && module->handles(suffix))
+    return Reader{nullptr, module, suffix};
   return makeError(ErrorKind::Unsupported, QStringLiteral("not an image format that can be read"));
 }
 
@@ -73,9 +83,10 @@ const FormatEntry* detectFormat(QIODevice& device, const QString& fileName) {
 }
 
 Result<ReaderParams> readInfo(QIODevice& device, const QString& fileName) {
-  auto entry = entryFor(device, fileName);
-  if (!entry) return entry.error();
-  return entry.value()->info(device);
+  auto reader = readerFor(device, fileName);
+  if (!reader) return reader.error();
+  if (reader->module) return reader->module->info(device, reader->suffix);
+  return reader->entry->info(device);
 }
 
 Result<ReaderParams> readInfo(const QString& path) {
@@ -87,11 +98,12 @@ Result<ReaderParams> readInfo(const QString& path) {
 Result<Image> readImage(QIODevice& device, const QString& fileName, int page,
                         const ReadOptions& options) {
   if (page < 0) return makeError(ErrorKind::Corrupt, QStringLiteral("no page %1").arg(page));
-  auto entry = entryFor(device, fileName);
-  if (!entry) return entry.error();
+  auto reader = readerFor(device, fileName);
+  if (!reader) return reader.error();
   if (options.aborted())
     return makeError(ErrorKind::Aborted, QStringLiteral("reading was aborted"));
-  return entry.value()->read(device, page, options);
+  if (reader->module) return reader->module->read(device, reader->suffix, page, options);
+  return reader->entry->read(device, page, options);
 }
 
 Result<Image> readImage(const QString& path, int page, const ReadOptions& options) {
