@@ -1,0 +1,49 @@
+// Geometric operations on images: resampling, canvas and crop, rotation.
+//
+// Shared rules of src/imaging/ops: operations are free functions that take the source by const
+// reference and return a new image (the source is never changed); they accept any QImage format
+// and return Format_RGB32 for opaque input, Format_ARGB32 (not premultiplied) when the input has
+// an alpha channel, and Format_Grayscale8 only where a function says so. A null or empty input
+// gives a null image. Sizes below 1 are refused with a null image. Nothing throws.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+
+namespace lumora::imaging {
+
+enum class ResampleFilter {
+  Nearest,   // keeps hard edges
+  Bilinear,  // the default
+  Bicubic,   // smooth gradients
+};
+
+// Resamples to exactly `size`. When shrinking, every filter's support widens with the reduction
+// (area-correct), so large reductions do not alias; colour is weighted by alpha, so transparent
+// pixels leave no dark fringes.
+QImage resample(const QImage& source, QSize size, ResampleFilter filter);
+
+// The plain resample "without a filter": each output pixel takes the source pixel under its
+// centre (no averaging). Used where speed matters more than quality.
+QImage resampleWithoutFilter(const QImage& source, QSize size);
+
+// A canvas of `size` filled with `fill` (made fully opaque), with the picture's top-left corner at
+// `offset` (which may be negative: what falls outside is cut off).
+QImage resizeCanvas(const QImage& source, QSize size, QPoint offset, QRgb fill);
+
+// The offset that centres a picture of `picture` size on a canvas of `canvas` size: each side
+// truncated towards zero, (canvas - picture) / 2.
+QPoint centredOffset(QSize picture, QSize canvas);
+
+// The part of the picture inside `rect` (clipped to the picture); null when nothing is left.
+QImage cropTo(const QImage& source, QRect rect);
+
+// Rotates about the centre by `degrees`, positive counter-clockwise (as "Rotate Left" = +90).
+// Multiples of 90 are exact pixel moves. Other angles are anti-aliased; the canvas grows to hold
+// the whole rotated picture and the uncovered corners take `background` (opaque).
+QImage rotate(const QImage& source, double degrees, QRgb background);
+
+}  // namespace lumora::imaging
