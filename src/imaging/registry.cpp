@@ -17,7 +17,24 @@ std::span<const FormatEntry* const> table() {
   static const FormatEntry* const entries[] = {
       &jpegFormat(),
       &pngFormat(),
+      &cameraRawFormat(),
       &bmpFormat(),
+      &tiffFormat(),
+      &gifFormat(),
+      &icoFormat(),
+      &curFormat(),
+      &psdFormat(),
+      &jpeg2000Format(),
+      &webpFormat(),
+      &heifFormat(),
+      &svgFormat(),
+      &xpmFormat(),
+      &xbmFormat(),
+      &dcxFormat(),
+      &pcxFormat(),
+      &pnmFormat(),
+      &tgaFormat(),
+      &wbmpFormat(),
   };
   return entries;
 }

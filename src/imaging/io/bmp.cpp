@@ -7,6 +7,7 @@
 //
 // bitsPerSample reports the widest channel: palettes give their index depth as one sample,
 // 16-bit 5-5-5 gives 5 x 3, 5-6-5 gives 6 x 3, 24-bit 8 x 3 and 32-bit 8 x 3 or 8 x 4 with alpha.
+#include "imaging/io/bmp_dib.h"
 #include "imaging/io/formats.h"
 #include "imaging/pixel_limit.h"
 
@@ -96,17 +97,18 @@ struct Header {
   Channel red, green, blue, alpha;
   qsizetype paletteOffset = 0;
   int paletteCount = 0;
+  quint64 tableEnd = 0;  // where the colour table ends, as an offset into the data
 };
 
-Result<Header> parseHeader(QByteArrayView d) {
-  if (d.size() < kFileHeader + 4 || d[0] != 'B' || d[1] != 'M')
-    return corrupt(QStringLiteral("the file header is truncated"));
+// Parses the info header starting at `base`: right after the file header in a BMP file, at 0 in
+// a bare DIB. The pixel offset is left to the caller.
+Result<Header> parseInfoHeader(QByteArrayView d, qsizetype base) {
+  if (d.size() < base + 4) return corrupt(QStringLiteral("the header is truncated"));
   Header h;
-  h.pixelOffset = u32(d, 10);
-  const quint32 headerSize = u32(d, 14);
+  const quint32 headerSize = u32(d, base);
   if (!knownHeaderSize(headerSize))
     return corrupt(QStringLiteral("unknown header size %1").arg(headerSize));
-  if (d.size() < kFileHeader + qsizetype(headerSize))
+  if (d.size() < base + qsizetype(headerSize))
     return corrupt(QStringLiteral("the header is truncated"));
 
   qint64 width = 0, height = 0;
@@ -114,24 +116,24 @@ Result<Header> parseHeader(QByteArrayView d) {
   quint32 colorsUsed = 0;
   if (headerSize == 12) {
     h.core = true;
-    width = u16(d, 18);
-    height = u16(d, 20);
-    planes = u16(d, 22);
-    h.bitCount = u16(d, 24);
+    width = u16(d, base + 4);
+    height = u16(d, base + 6);
+    planes = u16(d, base + 8);
+    h.bitCount = u16(d, base + 10);
   } else {
-    width = qint32(u32(d, 18));
-    const qint32 rawHeight = qint32(u32(d, 22));
+    width = qint32(u32(d, base + 4));
+    const qint32 rawHeight = qint32(u32(d, base + 8));
     if (rawHeight == INT_MIN) return corrupt(QStringLiteral("impossible height"));
     h.topDown = rawHeight < 0;
     height = h.topDown ? -qint64(rawHeight) : rawHeight;
-    planes = u16(d, 26);
-    h.bitCount = u16(d, 28);
-    h.compression = u32(d, 30);
-    const auto ppmX = qint32(u32(d, 38));
-    const auto ppmY = qint32(u32(d, 42));
+    planes = u16(d, base + 12);
+    h.bitCount = u16(d, base + 14);
+    h.compression = u32(d, base + 16);
+    const auto ppmX = qint32(u32(d, base + 24));
+    const auto ppmY = qint32(u32(d, base + 28));
     if (ppmX > 0) h.params.dpiX = int(std::lround(ppmX * 0.0254));
     if (ppmY > 0) h.params.dpiY = int(std::lround(ppmY * 0.0254));
-    colorsUsed = u32(d, 46);
+    colorsUsed = u32(d, base + 32);
   }
   if (width <= 0 || height <= 0)
     return corrupt(QStringLiteral("the image has no pixels (%1 x %2)").arg(width).arg(height));
@@ -172,16 +174,16 @@ Result<Header> parseHeader(QByteArrayView d) {
   }
 
   // A 40-byte header keeps its masks right after itself; later headers hold them inside.
-  qsizetype afterHeader = kFileHeader + headerSize;
+  qsizetype afterHeader = base + headerSize;
   const bool fields = h.compression == kBitFields || h.compression == kAlphaBitFields;
   quint32 masks[4] = {};
   if (fields) {
     const int count = (h.compression == kAlphaBitFields || headerSize >= 56) ? 4 : 3;
     if (headerSize == 40) afterHeader += count * 4;
-    if (d.size() < kFileHeader + 40 + count * 4)
+    if (d.size() < base + 40 + count * 4)
       return corrupt(QStringLiteral("the colour masks are truncated"));
     for (int i = 0; i < count; ++i)
-      masks[i] = u32(d, kFileHeader + 40 + i * 4);
+      masks[i] = u32(d, base + 40 + i * 4);
   } else if (bpp == 16) {
     masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
   } else if (bpp >= 24) {
@@ -200,6 +202,9 @@ Result<Header> parseHeader(QByteArrayView d) {
     h.paletteCount = (colorsUsed == 0 || colorsUsed > quint32(full)) ? full : int(colorsUsed);
     h.paletteOffset = afterHeader;
   }
+  // Above 8 bits a colour table is optional, sized by the colours-used count.
+  h.tableEnd = quint64(afterHeader) +
+               quint64(bpp <= 8 ? quint32(h.paletteCount) : colorsUsed) * (h.core ? 3 : 4);
 
   ReaderParams& p = h.params;
   p.format = FileFormat::Bmp;
@@ -212,6 +217,26 @@ Result<Header> parseHeader(QByteArrayView d) {
   } else {
     p.bitsPerSample = std::max({h.red.bits, h.green.bits, h.blue.bits, h.alpha.bits});
     p.samplesPerPixel = h.alpha.mask ? 4 : 3;
+  }
+  return h;
+}
+
+Result<Header> parseHeader(QByteArrayView d) {
+  if (d.size() < kFileHeader + 4 || d[0] != 'B' || d[1] != 'M')
+    return corrupt(QStringLiteral("the file header is truncated"));
+  auto h = parseInfoHeader(d, kFileHeader);
+  if (h) h->pixelOffset = u32(d, 10);
+  return h;
+}
+
+// A bare DIB has no pixel offset: its pixels follow the colour table (tableEnd). Icons keep alpha
+// in the fourth byte of plain 32-bit pixels, which BMP files treat as padding.
+Result<Header> parseBareDib(QByteArrayView dib, bool fourthByteIsAlpha) {
+  auto h = parseInfoHeader(dib, 0);
+  if (!h) return h;
+  if (fourthByteIsAlpha && h->bitCount == 32 && h->compression == kRgb) {
+    h->alpha = *Channel::of(0xFF000000u);
+    h->params.samplesPerPixel = 4;
   }
   return h;
 }
@@ -401,6 +426,27 @@ Result<Image> bmpRead(QIODevice& device, int page, const ReadOptions& options) {
 }
 
 }  // namespace
+
+Result<DibLayout> parseDib(QByteArrayView dib, bool fourthByteIsAlpha) {
+  auto h = parseBareDib(dib, fourthByteIsAlpha);
+  if (!h) return h.error();
+  return DibLayout{h->params, h->bitCount, h->compression, h->topDown, qsizetype(h->tableEnd)};
+}
+
+Result<Image> decodeDib(QByteArrayView dib, int rows, bool fourthByteIsAlpha,
+                        const ReadOptions& options) {
+  auto h = parseBareDib(dib, fourthByteIsAlpha);
+  if (!h) return h.error();
+  if (h->tableEnd > quint64(dib.size()))
+    return corrupt(QStringLiteral("the colour table is truncated"));
+  h->pixelOffset = quint32(h->tableEnd);
+  if (rows <= 0 || rows > h->params.height)
+    return corrupt(
+        QStringLiteral("%1 rows of a bitmap %2 rows high").arg(rows).arg(h->params.height));
+  h->params.height = rows;
+  BmpDecoder decoder(dib, h.value(), options);
+  return decoder.decode();
+}
 
 const FormatEntry& bmpFormat() {
   static const FormatEntry entry{
