@@ -43,8 +43,9 @@ order=(lumora imagemagick vips)
 "$convert" "$photo" -filter Lanczos -resize "${width}x${height}!" "$work/reference.ppm"
 "$convert" "$photo" -filter Lanczos -distort Resize "${width}x${height}!" "$work/reference-ewa.ppm"
 
-psnr() {  # prints the PSNR in dB of $1 against $2
-  "$compare" -metric PSNR "$1" "$2" null: 2>&1 >/dev/null || true
+psnr() {  # prints the PSNR in dB of $1 against $2 (compare reports it on stderr)
+  "$compare" -metric PSNR "$1" "$2" null: >/dev/null 2>"$work/psnr" || true
+  cat "$work/psnr"
 }
 
 # Best wall time and best processor time (user + system) over the runs, in milliseconds; the

@@ -247,6 +247,23 @@ TEST(GeometryOpsResample, LargeReductionOfStripesIsSmooth) {
   }
 }
 
+// So many source samples per output that every single weight is below the fixed-point unit:
+// the weights must still add up to the average, not to whichever sample gets the remainder.
+TEST(GeometryOpsResample, HugeReductionStillAveragesEverySample) {
+  QImage row(40000, 1, QImage::Format_Grayscale8);
+  for (int x = 0; x < row.width(); ++x)
+    row.scanLine(0)[x] = x < 20000 ? 0 : 200;
+  const QImage column = transposed(row);
+  for (const ResampleFilter filter : kSmoothFilters) {
+    SCOPED_TRACE(filterName(filter));
+    EXPECT_NEAR(resample(row, QSize(1, 1), filter).constScanLine(0)[0], 100, 1);
+    EXPECT_NEAR(resample(column, QSize(1, 1), filter).constScanLine(0)[0], 100, 1);
+    const QImage halves = resample(row, QSize(2, 1), filter);
+    EXPECT_LE(halves.constScanLine(0)[0], 30);
+    EXPECT_GE(halves.constScanLine(0)[1], 170);
+  }
+}
+
 // Red opaque square on transparent black: the pixels around it fade out but stay red.
 TEST(GeometryOpsResample, TransparentSurroundingsLeaveNoDarkFringe) {
   const QImage picture = makeImage(12, 12, QImage::Format_ARGB32, [](int x, int y) {

@@ -2,8 +2,8 @@
 // pictures drawn here as text, one character per pixel.
 #include "read_helpers.h"
 
-#include <gtest/gtest.h>
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>

@@ -59,7 +59,7 @@ QByteArray packRows(int w, int h, int bpp, const std::function<quint32(int, int)
       for (int x = 0; x < w; ++x) {
         acc = (acc << bpp) | value(x, y);
         bits += bpp;
-        if (bits == 8) row.append(char(acc)), acc = 0, bits = 0;
+        if (bits >= 8) row.append(char(acc >> (bits - 8))), bits -= 8, acc &= (1u << bits) - 1;
       }
       if (bits) row.append(char(acc << (8 - bits)));
     } else {

@@ -580,6 +580,7 @@ TEST_F(ImagingPsdImageMagick, CompositeMatchesTheSourcePixels) {
     QString inputName;
     QStringList options;
     std::function<QRgb(int, int)> expected;
+    int tolerance = 0;  // CMYK goes through ImageMagick's own colour conversion first
   };
   const Case cases[] = {
       {"RGB, PackBits",
@@ -605,6 +606,13 @@ TEST_F(ImagingPsdImageMagick, CompositeMatchesTheSourcePixels) {
        QStringLiteral("in.pam"),
        {QStringLiteral("-compress"), QStringLiteral("RLE")},
        [&](int x, int y) { return (colour(x, y) & RGB_MASK) | QRgb(255 - x * 10) << 24; }},
+      {"CMYK, PackBits",
+       ppm,
+       QStringLiteral("in.ppm"),
+       {QStringLiteral("-colorspace"), QStringLiteral("CMYK"), QStringLiteral("-compress"),
+        QStringLiteral("RLE")},
+       colour,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -614,9 +622,9 @@ TEST_F(ImagingPsdImageMagick, CompositeMatchesTheSourcePixels) {
     ASSERT_EQ(image->pixels.size(), QSize(w, h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        ASSERT_EQ(rgbText(image->pixels.pixel(x, y)).toStdString(),
-                  rgbText(c.expected(x, y)).toStdString())
-            << "pixel " << x << "," << y;
+        ASSERT_TRUE(near(image->pixels.pixel(x, y), c.expected(x, y), c.tolerance))
+            << "pixel " << x << "," << y << ": " << rgbText(image->pixels.pixel(x, y)).toStdString()
+            << " instead of " << rgbText(c.expected(x, y)).toStdString();
   }
 }
 

@@ -43,7 +43,9 @@ struct TiffPage {
   const char* software = nullptr;
   std::vector<std::uint32_t> values;
 
-  std::uint32_t at(int x, int y, int c) const { return values[size_t((y * width + x) * samples + c)]; }
+  std::uint32_t at(int x, int y, int c) const {
+    return values[size_t((y * width + x) * samples + c)];
+  }
 };
 
 // Packs n values of the given depth as TIFF stores them: MSB first, 16 and 32 bits native.
@@ -94,7 +96,8 @@ void writePage(TIFF* tif, const TiffPage& p) {
   if (p.compression == COMPRESSION_JPEG) {
     TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
     // RGB goes in; libjpeg stores it as subsampled YCbCr.
-    if (p.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (p.photometric == PHOTOMETRIC_YCBCR)
+      TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   }
   const bool separate = p.planar == PLANARCONFIG_SEPARATE;
   const int planes = separate ? p.samples : 1;
@@ -259,9 +262,7 @@ TEST(ImagingTiffReader, EveryLayoutDecodesToTheStoredPixels) {
     const int g = 255 - scaled(p.at(x, y, 0), p.bits);
     return qRgb(g, g, g);
   };
-  const auto tiled = [](TiffPage& p) {
-    p.width = 40, p.height = 20, p.tile = 16;
-  };
+  const auto tiled = [](TiffPage& p) { p.width = 40, p.height = 20, p.tile = 16; };
   const DecodeCase cases[] = {
       {"grey 1", page(PHOTOMETRIC_MINISBLACK, 1, 1), greyOf, grey},
       {"grey 2", page(PHOTOMETRIC_MINISBLACK, 2, 1), greyOf, grey},
@@ -322,7 +323,9 @@ TEST(ImagingTiffReader, EveryLayoutDecodesToTheStoredPixels) {
        argb},
       {"rgb with two unlabelled extra channels",
        page(PHOTOMETRIC_RGB, 8, 5,
-            [](TiffPage& p) { p.extras = {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED}; }),
+            [](TiffPage& p) {
+              p.extras = {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED};
+            }),
        rgbOf, rgb},
       {"cmyk 8", page(PHOTOMETRIC_SEPARATED, 8, 4), cmykOf, rgb},
       {"cmyk 8 separate planes LZW",
@@ -450,14 +453,13 @@ TEST(ImagingTiffReader, SubsampledYCbCrIsConverted) {
     std::vector<std::uint8_t> data;
     for (int bx = 0; bx < w; bx += 2) {
       const int y0 = strip * 2;
-      data.insert(data.end(), {luma(bx, y0), luma(bx + 1, y0), luma(bx, y0 + 1),
-                               luma(bx + 1, y0 + 1)});
+      data.insert(data.end(),
+                  {luma(bx, y0), luma(bx + 1, y0), luma(bx, y0 + 1), luma(bx + 1, y0 + 1)});
       const bool red = strip == 2 && bx == 6;
       data.insert(data.end(), {std::uint8_t(red ? 85 : 128), std::uint8_t(red ? 255 : 128)});
     }
     // Replace the red block's luma with that of pure red.
-    if (strip == 2)
-      std::fill_n(data.end() - 6, 4, std::uint8_t(76));
+    if (strip == 2) std::fill_n(data.end() - 6, 4, std::uint8_t(76));
     ASSERT_GE(TIFFWriteEncodedStrip(tif, std::uint32_t(strip), data.data(), tmsize_t(data.size())),
               0);
   }
@@ -487,7 +489,8 @@ TEST(ImagingTiffReader, EveryPageIsCountedAndReadOnItsOwn) {
              p.width = 7, p.height = 3;
              p.compression = COMPRESSION_LZW;
            }),
-      page(PHOTOMETRIC_PALETTE, 4, 1, [](TiffPage& p) { p.width = 20, p.height = 18, p.tile = 16; }),
+      page(PHOTOMETRIC_PALETTE, 4, 1,
+           [](TiffPage& p) { p.width = 20, p.height = 18, p.tile = 16; }),
   };
   const Expect expected[] = {greyOf, rgbOf, paletteOf};
   const QByteArray file = writeTiff(pages);
@@ -628,9 +631,9 @@ QByteArray buildTiff(const QByteArray& data, const std::vector<RawIfd>& ifds) {
 // A 4 x 2 grey page whose 8 pixel bytes sit right after the header.
 std::vector<RawEntry> greyEntries(std::uint32_t width = 4, std::uint32_t height = 2,
                                   std::uint32_t offset = 8, std::uint32_t count = 8) {
-  return {{256, 4, {width}},  {257, 4, {height}}, {258, 3, {8}},       {259, 3, {1}},
-          {262, 3, {1}},      {273, 4, {offset}}, {277, 3, {1}},       {278, 4, {height}},
-          {279, 4, {count}}};
+  return {{256, 4, {width}}, {257, 4, {height}}, {258, 3, {8}},
+          {259, 3, {1}},     {262, 3, {1}},      {273, 4, {offset}},
+          {277, 3, {1}},     {278, 4, {height}}, {279, 4, {count}}};
 }
 
 std::vector<RawEntry> with(std::vector<RawEntry> entries, const RawEntry& changed) {
@@ -687,10 +690,10 @@ TEST(ImagingTiffReader, BrokenFilesGiveAnErrorOfTheirKind) {
        ErrorKind::Unsupported},
       {"zero width", buildTiff(pixels, {{greyEntries(0, 2)}}), false, ErrorKind::Corrupt},
       {"tiles of 2^31 pixels",
-       buildTiff(pixels, {{with(with(with(with(greyEntries(), {322, 4, {0x80000000u}}),
-                                          {323, 4, {16}}),
-                                     {324, 4, {8}}),
-                                {325, 4, {8}})}}),
+       buildTiff(pixels,
+                 {{with(with(with(with(greyEntries(), {322, 4, {0x80000000u}}), {323, 4, {16}}),
+                             {324, 4, {8}}),
+                        {325, 4, {8}})}}),
        true, ErrorKind::Corrupt},
   };
   for (const auto& c : cases) {
@@ -763,12 +766,14 @@ TEST(ImagingTiffReader, TruncationNeverGivesOtherPixels) {
   const Case cases[] = {
       {"strips", writeTiff({page(PHOTOMETRIC_RGB, 8, 3, tweak(COMPRESSION_NONE, 0))})},
       {"LZW strips", writeTiff({page(PHOTOMETRIC_RGB, 8, 3, tweak(COMPRESSION_LZW, 0))})},
-      {"Deflate tiles", writeTiff({page(PHOTOMETRIC_RGB, 8, 4, [&](TiffPage& p) {
-         tweak(COMPRESSION_ADOBE_DEFLATE, 16)(p);
-         p.extras = {EXTRASAMPLE_UNASSALPHA};
-       })})},
+      {"Deflate tiles", writeTiff({page(PHOTOMETRIC_RGB, 8, 4,
+                                        [&](TiffPage& p) {
+                                          tweak(COMPRESSION_ADOBE_DEFLATE, 16)(p);
+                                          p.extras = {EXTRASAMPLE_UNASSALPHA};
+                                        })})},
       {"JPEG", writeTiff({jpeg})},
-      {"CCITT G4", writeTiff({page(PHOTOMETRIC_MINISWHITE, 1, 1, tweak(COMPRESSION_CCITTFAX4, 0))})},
+      {"CCITT G4",
+       writeTiff({page(PHOTOMETRIC_MINISWHITE, 1, 1, tweak(COMPRESSION_CCITTFAX4, 0))})},
       {"three pages", writeTiff({page(PHOTOMETRIC_MINISBLACK, 8, 1), page(PHOTOMETRIC_RGB, 8, 3),
                                  page(PHOTOMETRIC_PALETTE, 8, 1)})},
   };

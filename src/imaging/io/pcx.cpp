@@ -1,10 +1,12 @@
 // PCX and DCX readers written from scratch.
 //
-// PCX: 1-bit monochrome, 1-bit planar with 2 to 4 planes (the 16-colour header palette), 2-bit and
-// 4-bit packed pixels, 8-bit with the 256-colour palette at the end of the file (a grey ramp when
-// there is none), 24-bit as three planes and 32-bit as four (the fourth is alpha). RLE and raw
-// data. The RLE stream is decoded as one run over the whole image, since runs may cross scanlines;
-// a run going past the last scanline is cut there.
+// PCX: 1-bit monochrome (black and white, whatever the header palette holds), 1-bit planar with
+// 2 to 4 planes and 2-bit or 4-bit packed pixels (the 16-colour header palette, or the standard
+// 16 colours when version 3 says there is none or the palette is all zero), 8-bit with the
+// 256-colour palette at the end of the file (a grey ramp when there is none), 24-bit as three
+// planes and 32-bit as four (the fourth is alpha). RLE and raw data. The RLE stream is decoded as
+// one run over the whole image, since runs may cross scanlines; a run going past the last scanline
+// is cut there.
 //
 // DCX is a table of up to 1023 offsets to PCX pages; each page ends at the next page or at the end
 // of the file.

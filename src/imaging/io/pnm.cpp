@@ -246,20 +246,21 @@ class PnmDecoder {
     return true;
   }
 
-  // One pixel from its channel values, already scaled to 8 bits.
-  void store(int x, int y, const quint8* v) {
+  // One pixel of a row from its channel values, already scaled to 8 bits.
+  void store(uchar* row, int x, const quint8* v) const {
+    auto* rgb = reinterpret_cast<QRgb*>(row);
     switch (h_.channels) {
       case 1:
-        image_.scanLine(y)[x] = v[0];
+        row[x] = v[0];
         break;
       case 2:
-        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = qRgba(v[0], v[0], v[0], v[1]);
+        rgb[x] = qRgba(v[0], v[0], v[0], v[1]);
         break;
       case 3:
-        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = qRgb(v[0], v[1], v[2]);
+        rgb[x] = qRgb(v[0], v[1], v[2]);
         break;
       default:
-        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = qRgba(v[0], v[1], v[2], v[3]);
+        rgb[x] = qRgba(v[0], v[1], v[2], v[3]);
         break;
     }
   }
@@ -306,6 +307,7 @@ class PnmDecoder {
     quint8 v[4];
     for (int y = 0; y < h_.params.height; ++y) {
       if (!rowStart(y)) return aborted();
+      uchar* row = image_.scanLine(y);
       for (int x = 0; x < h_.params.width; ++x) {
         for (int i = 0; i < h_.channels; ++i) {
           const auto sample = c.number();
@@ -315,7 +317,7 @@ class PnmDecoder {
           if (*sample > quint64(h_.maxval)) return outOfRange(*sample);
           v[i] = scale_[size_t(*sample)];
         }
-        store(x, y, v);
+        store(row, x, v);
       }
     }
     return true;
@@ -331,13 +333,14 @@ class PnmDecoder {
     for (int y = 0; y < height; ++y) {
       if (!rowStart(y)) return aborted();
       const auto* src = reinterpret_cast<const quint8*>(d_.data()) + h_.dataStart + stride * y;
+      uchar* row = image_.scanLine(y);
       for (int x = 0; x < width; ++x) {
         for (int i = 0; i < h_.channels; ++i, src += sampleBytes) {
           const int sample = sampleBytes == 2 ? (src[0] << 8 | src[1]) : src[0];
           if (sample > h_.maxval) return outOfRange(quint64(sample));
           v[i] = scale_[size_t(sample)];
         }
-        store(x, y, v);
+        store(row, x, v);
       }
     }
     return true;

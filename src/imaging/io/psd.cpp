@@ -319,7 +319,7 @@ class PsdDecoder {
     const qint64 available = device_.size() - device_.pos();
     // Checked before allocating, so a file far too short for its header fails at once.
     const quint64 planeBytes = quint64(rowBytes_) * quint64(height_);
-    if (layout_.compression == 0 && planeBytes * quint64(h.channels) > quint64(available))
+    if (layout_.compression == 0 && planeBytes > quint64(available) / quint64(h.channels))
       return truncated();
     if (layout_.compression == 1)
       if (auto bad = readRowLengths(available)) return *bad;
@@ -364,8 +364,8 @@ class PsdDecoder {
     if (tableBytes > quint64(available)) return truncated();
     QByteArray table(qsizetype(tableBytes), Qt::Uninitialized);
     if (!readExactly(device_, table.data(), table.size())) return truncated();
-    // A PackBits row is never much longer than the row it encodes.
-    const quint64 longest = quint64(rowBytes_) + quint64(rowBytes_) / 64 + 16;
+    // Even a writer that stores every byte as its own literal needs only twice the row.
+    const quint64 longest = 2 * quint64(rowBytes_) + 128;
     rowLengths_.resize(size_t(rows));
     quint64 total = 0;
     for (quint64 i = 0; i < rows; ++i) {

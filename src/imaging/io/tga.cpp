@@ -204,6 +204,7 @@ class TgaDecoder {
     image_ = QImage(width, height, h_.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image_.isNull())
       return makeError(ErrorKind::TooLarge, QStringLiteral("TGA: out of memory"));
+    row_.resize(size_t(width));
     if (auto done = h_.rle ? decodeRle() : decodeRaw(); !done) return done.error();
     finish();
     options_.report(100);
@@ -248,24 +249,23 @@ class TgaDecoder {
     return colour(p, h_.depth);
   }
 
-  // Stores pixel n of the file's order, counted from its first corner.
-  void put(qint64 n, QRgb c) {
-    const int width = h_.params.width;
-    const int fx = int(n % width), fy = int(n / width);
-    const int x = h_.rightToLeft ? width - 1 - fx : fx;
-    const int y = h_.topToBottom ? fy : h_.params.height - 1 - fy;
-    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = c;
+  // Takes pixels in the file's order and stores each finished row where the origin puts it.
+  // False when the caller asked to stop.
+  bool push(QRgb c) {
+    const int width = h_.params.width, height = h_.params.height;
+    row_[size_t(column_++)] = c;
     anyAlpha_ |= qAlpha(c);
-  }
-
-  // Polls the abort flag and reports progress at the start of every row.
-  bool rowStart(qint64 n) const {
-    const int width = h_.params.width;
-    if (n % width) return true;
-    if (options_.aborted()) return false;
-    const qint64 row = n / width;
-    if ((row & 63) == 0) options_.report(int(row * 100 / h_.params.height));
-    return true;
+    if (column_ < width) return true;
+    column_ = 0;
+    auto* out = reinterpret_cast<QRgb*>(
+        image_.scanLine(h_.topToBottom ? rowsDone_ : height - 1 - rowsDone_));
+    if (h_.rightToLeft)
+      std::reverse_copy(row_.begin(), row_.end(), out);
+    else
+      std::copy(row_.begin(), row_.end(), out);
+    ++rowsDone_;
+    if ((rowsDone_ & 63) == 0) options_.report(int(rowsDone_ * 100LL / height));
+    return !options_.aborted();
   }
 
   Error aborted() const { return makeError(ErrorKind::Aborted, QStringLiteral("TGA: aborted")); }
@@ -276,10 +276,8 @@ class TgaDecoder {
     if (total * bytes > size_ - h_.dataOffset())
       return corrupt(QStringLiteral("the pixel data is truncated"));
     const quint8* p = d_ + h_.dataOffset();
-    for (qint64 n = 0; n < total; ++n, p += bytes) {
-      if (!rowStart(n)) return aborted();
-      put(n, pixel(p));
-    }
+    for (qint64 n = 0; n < total; ++n, p += bytes)
+      if (!push(pixel(p))) return aborted();
     return true;
   }
 
@@ -298,17 +296,14 @@ class TgaDecoder {
         if (size_ - pos < bytes) return truncated();
         const QRgb c = pixel(d_ + pos);
         pos += bytes;
-        for (qint64 i = 0; i < count; ++i, ++n) {
-          if (!rowStart(n)) return aborted();
-          put(n, c);
-        }
+        for (qint64 i = 0; i < count; ++i)
+          if (!push(c)) return aborted();
       } else {
         if ((size_ - pos) / bytes < count) return truncated();
-        for (qint64 i = 0; i < count; ++i, ++n, pos += bytes) {
-          if (!rowStart(n)) return aborted();
-          put(n, pixel(d_ + pos));
-        }
+        for (qint64 i = 0; i < count; ++i, pos += bytes)
+          if (!push(pixel(d_ + pos))) return aborted();
       }
+      n += count;
     }
     return true;
   }
@@ -354,6 +349,9 @@ class TgaDecoder {
   const ReadOptions& options_;
   std::vector<QRgb> map_;
   QImage image_;
+  std::vector<QRgb> row_;  // the row being collected, in the file's order
+  int column_ = 0;
+  int rowsDone_ = 0;
   int anyAlpha_ = 0;
 };
 

@@ -2,8 +2,8 @@
 //
 // Grey (min-is-black and min-is-white), palette, RGB, CMYK and JPEG-compressed YCbCr with 1 to 16
 // bits or 32-bit float samples are converted here, exactly, with associated and unassociated
-// alpha. Everything else libtiff can turn into RGBA (subsampled uncompressed YCbCr, CIE Lab,
-// LogLuv, 24-bit samples ...) goes through its RGBA conversion instead.
+// alpha. Everything else libtiff can turn into RGBA (uncompressed or old-style JPEG YCbCr,
+// CIE Lab, LogLuv ...) goes through its RGBA conversion instead.
 //
 // The file is read through the device with bounds-checked callbacks: any read libtiff attempts
 // past the end of the file marks the file as truncated, and every strip or tile must lie inside

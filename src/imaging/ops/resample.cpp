@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kWeightBits = 14;
 constexpr int kOne = 1 << kWeightBits;
-constexpr int kHalf = kOne / 2;
 
 // The triangle filter of bilinear interpolation.
 double triangle(double x) {
@@ -76,16 +75,18 @@ AxisWeights makeWeights(int in, int out, ResampleFilter filter) {
       folded[std::clamp(j, 0, in - 1) - first] += k;
       total += k;
     }
+    // Each weight is the step of the rounded running total: the weights then sum to exactly
+    // kOne (flat areas cannot drift) and no weight is off by a whole unit, even when a huge
+    // reduction makes every single weight smaller than one unit.
     std::int16_t* w = &table.weights[std::size_t(i) * table.taps];
-    int sum = 0;
-    int largest = 0;
+    double running = 0.0;
+    int previous = 0;
     for (int k = 0; k < table.taps; ++k) {
-      w[k] = std::int16_t(std::lround(folded[k] / total * kOne));
-      sum += w[k];
-      if (w[k] > w[largest]) largest = k;
+      running += folded[k] / total;
+      const int now = k + 1 == table.taps ? kOne : int(std::lround(running * kOne));
+      w[k] = std::int16_t(now - previous);
+      previous = now;
     }
-    // Rounding the weights must not change their sum, or flat areas would drift.
-    w[largest] = std::int16_t(w[largest] + (kOne - sum));
     table.first[i] = first;
   }
   return table;

@@ -105,27 +105,37 @@ QImage rotateAnyAngle(const QImage& source, double turnDegrees, QRgb background)
   constexpr double kUnit = 4294967296.0;
   const auto fixed = [&](double v) { return std::int64_t(std::llround(v * kUnit)); };
   const std::int64_t stepU = fixed(c), stepV = fixed(s);
-  for (int y = 0; y < dh; ++y) {
-    // Inverse turn of the destination pixel centre about the centres of both pictures; -0.5
-    // turns a position into the index of the pixel whose centre lies at or before it.
-    const double dx = 0.5 - dw / 2.0, dy = y + 0.5 - dh / 2.0;
-    std::int64_t u = fixed(sw / 2.0 + dx * c - dy * s - 0.5);
-    std::int64_t v = fixed(sh / 2.0 + dx * s + dy * c - 0.5);
-    auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
-    for (int x = 0; x < dw; ++x, u += stepU, v += stepV) {
-      const std::int64_t ix = u >> 32, iy = v >> 32;
-      const std::uint32_t fx = std::uint32_t(u >> 24) & 0xFFu;
-      const std::uint32_t fy = std::uint32_t(v >> 24) & 0xFFu;
-      if (ix >= 0 && iy >= 0 && ix < sw - 1 && iy < sh - 1) {
-        const auto* top = reinterpret_cast<const std::uint32_t*>(base + iy * stride) + ix;
-        const auto* bottom = reinterpret_cast<const std::uint32_t*>(base + (iy + 1) * stride) + ix;
-        out[x] = mix(mix(top[0], top[1], fx), mix(bottom[0], bottom[1], fx), fy);
-      } else if (ix < -1 || iy < -1 || ix >= sw || iy >= sh) {
-        out[x] = fill;
-      } else {
-        // Along the edges the missing neighbours are background: that is the anti-aliasing.
-        out[x] = mix(mix(pixelAt(ix, iy), pixelAt(ix + 1, iy), fx),
-                     mix(pixelAt(ix, iy + 1), pixelAt(ix + 1, iy + 1), fx), fy);
+  // Destination tiles keep the source pixels they read, a tilted strip, in the cache; whole rows
+  // would walk diagonally through the whole source.
+  constexpr int kTileWidth = 128, kTileHeight = 32;
+  for (int ty = 0; ty < dh; ty += kTileHeight) {
+    const int yEnd = std::min(dh, ty + kTileHeight);
+    for (int tx = 0; tx < dw; tx += kTileWidth) {
+      const int xEnd = std::min(dw, tx + kTileWidth);
+      for (int y = ty; y < yEnd; ++y) {
+        // Inverse turn of the destination pixel centre about the centres of both pictures;
+        // -0.5 turns a position into the index of the pixel whose centre lies at or before it.
+        const double dx = tx + 0.5 - dw / 2.0, dy = y + 0.5 - dh / 2.0;
+        std::int64_t u = fixed(sw / 2.0 + dx * c - dy * s - 0.5);
+        std::int64_t v = fixed(sh / 2.0 + dx * s + dy * c - 0.5);
+        auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(y));
+        for (int x = tx; x < xEnd; ++x, u += stepU, v += stepV) {
+          const std::int64_t ix = u >> 32, iy = v >> 32;
+          const std::uint32_t fx = std::uint32_t(u >> 24) & 0xFFu;
+          const std::uint32_t fy = std::uint32_t(v >> 24) & 0xFFu;
+          if (ix >= 0 && iy >= 0 && ix < sw - 1 && iy < sh - 1) {
+            const auto* top = reinterpret_cast<const std::uint32_t*>(base + iy * stride) + ix;
+            const auto* bottom =
+                reinterpret_cast<const std::uint32_t*>(base + (iy + 1) * stride) + ix;
+            out[x] = mix(mix(top[0], top[1], fx), mix(bottom[0], bottom[1], fx), fy);
+          } else if (ix < -1 || iy < -1 || ix >= sw || iy >= sh) {
+            out[x] = fill;
+          } else {
+            // Along the edges the missing neighbours are background: the anti-aliasing.
+            out[x] = mix(mix(pixelAt(ix, iy), pixelAt(ix + 1, iy), fx),
+                         mix(pixelAt(ix, iy + 1), pixelAt(ix + 1, iy + 1), fx), fy);
+          }
+        }
       }
     }
   }
