@@ -2,7 +2,7 @@
 // a full decode takes. A developer's probe of the image library.
 #include "imaging/registry.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -62,7 +62,9 @@ int describe(const QString& path, bool decode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // Rendering SVG needs a GUI application (fonts); no window is ever shown, so no display either.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   const bool decode = args.removeAll(QStringLiteral("--decode")) > 0;
   if (args.isEmpty() || args.contains(QStringLiteral("--help"))) {
