@@ -1,10 +1,8 @@
 #include "geometry/rounding.h"
 
-#include <gtest/gtest.h>
+#include "case_name.h"
 
-#include <cctype>
-#include <ostream>
-#include <string>
+#include <gtest/gtest.h>
 
 #include <cfenv>
 #include <climits>
@@ -13,27 +11,14 @@
 namespace lumora {
 namespace {
 
-// Readable ctest names from a case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& Info) {
-  std::string Name;
-  for (const char* P = Info.param.Name; *P; ++P) {
-    if (std::isalnum(static_cast<unsigned char>(*P)))
-      Name += *P;
-    else if (!Name.empty() && Name.back() != '_')
-      Name += '_';
-  }
-  return Name;
-}
+using test::CaseName;
 
 struct RoundCase {
   const char* Name;
   double Value;
   int Expected;
 };
-void PrintTo(const RoundCase& C, std::ostream* Os) {
-  *Os << C.Name;
-}
+LUMORA_PRINT_CASE(RoundCase)
 
 class GeometryRoundHalfEven : public testing::TestWithParam<RoundCase> {};
 

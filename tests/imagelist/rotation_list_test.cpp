@@ -1,28 +1,15 @@
 #include "imagelist/rotation_list.h"
 
-#include <gtest/gtest.h>
+#include "case_name.h"
 
-#include <cctype>
-#include <ostream>
-#include <string>
+#include <gtest/gtest.h>
 
 #include <vector>
 
 namespace lumora {
 namespace {
 
-// Readable ctest names from a case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& Info) {
-  std::string Name;
-  for (const char* P = Info.param.Name; *P; ++P) {
-    if (std::isalnum(static_cast<unsigned char>(*P)))
-      Name += *P;
-    else if (!Name.empty() && Name.back() != '_')
-      Name += '_';
-  }
-  return Name;
-}
+using test::CaseName;
 
 constexpr float kLeft = 90, kRight = -90, kHalfTurn = 180;
 
@@ -31,9 +18,7 @@ struct RotationCase {
   std::vector<float> Angles;
   std::vector<float> Stored;  // after each addition
 };
-void PrintTo(const RotationCase& C, std::ostream* Os) {
-  *Os << C.Name;
-}
+LUMORA_PRINT_CASE(RotationCase)
 
 class ImageListRotationArithmetic : public testing::TestWithParam<RotationCase> {};
 

@@ -1,5 +1,7 @@
 #include "imagelist/utility.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,10 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
-#include <ostream>
-#include <string>
 #include <vector>
 
 namespace lumora {
@@ -37,18 +36,7 @@ bool RunningAsRoot() {
   return ::geteuid() == 0;
 }
 
-// Readable ctest names from a case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& Info) {
-  std::string Name;
-  for (const char* P = Info.param.Name; *P; ++P) {
-    if (std::isalnum(static_cast<unsigned char>(*P)))
-      Name += *P;
-    else if (!Name.empty() && Name.back() != '_')
-      Name += '_';
-  }
-  return Name;
-}
+using test::CaseName;
 
 // ---- path and text helpers ----
 
@@ -139,9 +127,7 @@ struct ShortenCase {
   int Mode;
   const char* Expected;
 };
-void PrintTo(const ShortenCase& C, std::ostream* Os) {
-  *Os << C.Name;
-}
+LUMORA_PRINT_CASE(ShortenCase)
 
 class ImageListShortenText : public testing::TestWithParam<ShortenCase> {};
 
@@ -486,9 +472,7 @@ struct FitCase {
   int W, H, MaxW, MaxH;
   int OutW, OutH;
 };
-void PrintTo(const FitCase& C, std::ostream* Os) {
-  *Os << C.Name;
-}
+LUMORA_PRINT_CASE(FitCase)
 
 class ImageListScaleToFit : public testing::TestWithParam<FitCase> {};
 

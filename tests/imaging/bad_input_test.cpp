@@ -110,17 +110,8 @@ TEST(ImagingBadInput, EveryBrokenFileGivesAnErrorOfItsKind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto info = infoOfBytes(c.bytes, c.fileName);
-    if (c.infoKind) {
-      ASSERT_FALSE(info.ok());
-      EXPECT_EQ(info.error().kind, *c.infoKind) << info.error().message.toStdString();
-    } else {
-      EXPECT_TRUE(info.ok()) << info.error().message.toStdString();
-    }
-    const auto image = decodeBytes(c.bytes, c.fileName);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
-    EXPECT_FALSE(image.error().message.isEmpty());
+    expectReadErrors(c.bytes, c.fileName, c.infoKind, c.readKind, {},
+                     [](const Error& error) { EXPECT_FALSE(error.message.isEmpty()); });
   }
 }
 

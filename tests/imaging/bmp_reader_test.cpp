@@ -1,9 +1,9 @@
 // BMP files written byte by byte here, so every pixel the reader returns can be checked exactly.
+#include "dib_fixtures.h"
 #include "read_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <climits>
 #include <functional>
 #include <vector>
@@ -12,15 +12,6 @@ using namespace lumora::imaging;
 using namespace lumora::testing;
 
 namespace {
-
-void le16(QByteArray& out, quint32 v) {
-  out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-}
-
-void le32(QByteArray& out, quint32 v) {
-  for (int i = 0; i < 4; ++i)
-    out.append(char((v >> (8 * i)) & 0xFF));
-}
 
 struct Bmp {
   int headerSize = 40;
@@ -77,42 +68,6 @@ QByteArray writeBmp(const Bmp& b) {
   le32(out, 0);
   le32(out, quint32(14 + header.size()));
   return out + header + b.pixels;
-}
-
-// Rows of values, each bpp wide: packed from the high bits for palettes, little-endian bytes
-// otherwise, padded to four bytes and stored bottom row first unless topDown.
-QByteArray packRows(int w, int h, int bpp, const std::function<quint32(int, int)>& value,
-                    bool topDown = false) {
-  QByteArray out;
-  for (int fy = 0; fy < h; ++fy) {
-    const int y = topDown ? fy : h - 1 - fy;
-    QByteArray row;
-    if (bpp < 8) {
-      quint32 acc = 0;
-      int bits = 0;
-      for (int x = 0; x < w; ++x) {
-        acc = (acc << bpp) | value(x, y);
-        bits += bpp;
-        if (bits == 8) row.append(char(acc)), acc = 0, bits = 0;
-      }
-      if (bits) row.append(char(acc << (8 - bits)));
-    } else {
-      for (int x = 0; x < w; ++x)
-        for (int i = 0; i < bpp / 8; ++i)
-          row.append(char((value(x, y) >> (8 * i)) & 0xFF));
-    }
-    while (row.size() % 4)
-      row.append('\x00');
-    out += row;
-  }
-  return out;
-}
-
-std::vector<QRgb> rampPalette(int n) {
-  std::vector<QRgb> p;
-  for (int i = 0; i < n; ++i)
-    p.push_back(qRgb(i * 7 % 256, 255 - i, i * 13 % 256));
-  return p;
 }
 
 struct PixelCase {
@@ -440,19 +395,6 @@ QByteArray small24() {
   return writeBmp(b);
 }
 
-QByteArray patched(QByteArray bytes, qsizetype at, quint32 v, int size = 4) {
-  for (int i = 0; i < size; ++i)
-    bytes[at + i] = char((v >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-struct BadCase {
-  const char* name;
-  QByteArray bytes;
-  std::optional<ErrorKind> infoKind;  // nullopt: the header alone is fine
-  ErrorKind readKind;
-};
-
 TEST(ImagingBmpReader, BrokenFilesGiveErrorsOfTheirKind) {
   const QByteArray ok = small24();
   Bmp rle;
@@ -475,7 +417,7 @@ TEST(ImagingBmpReader, BrokenFilesGiveErrorsOfTheirKind) {
   holes.masks = {0xF00F, 0x0F00, 0x00F0};
   holes.pixels = QByteArray(4, '\0');
 
-  const BadCase cases[] = {
+  const BadFile cases[] = {
       {"header cut short", ok.left(30), ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"pixel data cut short", ok.left(ok.size() - 5), std::nullopt, ErrorKind::Corrupt},
       {"pixel offset past the end", patched(ok, 10, 100000), std::nullopt, ErrorKind::Corrupt},
@@ -494,19 +436,8 @@ TEST(ImagingBmpReader, BrokenFilesGiveErrorsOfTheirKind) {
       {"palette cut short", writeBmp(shortPalette), std::nullopt, ErrorKind::Corrupt},
       {"mask with holes", writeBmp(holes), ErrorKind::Corrupt, ErrorKind::Corrupt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto info = infoOfBytes(c.bytes, QStringLiteral("a.bmp"));
-    if (c.infoKind) {
-      ASSERT_FALSE(info.ok());
-      EXPECT_EQ(info.error().kind, *c.infoKind) << info.error().message.toStdString();
-    } else {
-      EXPECT_TRUE(info.ok()) << info.error().message.toStdString();
-    }
-    const auto image = decodeBytes(c.bytes, QStringLiteral("a.bmp"));
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
-  }
+  for (const BadFile& c : cases)
+    expectReadErrors(c, QStringLiteral("a.bmp"));
 }
 
 TEST(ImagingBmpReader, AbortFromProgressStopsTheDecode) {
@@ -523,18 +454,8 @@ TEST(ImagingBmpReader, AbortFromProgressStopsTheDecode) {
   rle.colorsUsed = 2;
   for (int y = 0; y < 300; ++y)
     rle.pixels.append(QByteArray("\x10\x01\x00\x00", 4));
-  for (const QByteArray& file : {writeBmp(plain), writeBmp(rle)}) {
-    std::atomic<bool> abort{false};
-    ReadOptions options;
-    options.abort = &abort;
-    int reports = 0;
-    options.progress = [&](int) {
-      if (++reports == 2) abort = true;
-    };
-    const auto image = decodeBytes(file, {}, options);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
-  }
+  for (const QByteArray& file : {writeBmp(plain), writeBmp(rle)})
+    expectAbortFromReport(file, {}, 2);
 }
 
 }  // namespace

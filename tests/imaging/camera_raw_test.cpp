@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -89,9 +88,7 @@ QByteArray writeDng(const DngFixture& f) {
     TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0);
   }
   TIFFClose(tif);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+  return readFileBytes(path);
 }
 
 const QString kName = QStringLiteral("shot.dng");
@@ -186,23 +183,23 @@ TEST(ImagingCameraRaw, HalfSizeWhenTheReductionAllows) {
 
 TEST(ImagingCameraRaw, OnlyRawNamesMakeATiffRaw) {
   const QByteArray dng = writeDng({});
-  for (const char* name : {"a.tif", "a.tiff", "a", "a.jpg"}) {
-    SCOPED_TRACE(name);
+  const struct {
+    const char* name;
+    FileFormat format;
+  } cases[] = {
+      {"a.tif", FileFormat::Tiff},      {"a.tiff", FileFormat::Tiff},
+      {"a", FileFormat::Tiff},          {"a.jpg", FileFormat::Tiff},
+      {"a.dng", FileFormat::CameraRaw}, {"a.NEF", FileFormat::CameraRaw},
+      {"a.cr2", FileFormat::CameraRaw}, {"a.arw", FileFormat::CameraRaw},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     QBuffer buffer;
     buffer.setData(dng);
     buffer.open(QIODevice::ReadOnly);
-    const FormatEntry* entry = detectFormat(buffer, QString::fromLatin1(name));
+    const FormatEntry* entry = detectFormat(buffer, QString::fromLatin1(c.name));
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->format, FileFormat::Tiff);
-  }
-  for (const char* name : {"a.dng", "a.NEF", "a.cr2", "a.arw"}) {
-    SCOPED_TRACE(name);
-    QBuffer buffer;
-    buffer.setData(dng);
-    buffer.open(QIODevice::ReadOnly);
-    const FormatEntry* entry = detectFormat(buffer, QString::fromLatin1(name));
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->format, FileFormat::CameraRaw);
+    EXPECT_EQ(entry->format, c.format);
   }
   // The other raw containers by their signatures.
   using namespace Qt::StringLiterals;
@@ -272,16 +269,7 @@ TEST(ImagingCameraRaw, LimitAndAbortAreHonoured) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().kind, ErrorKind::TooLarge);
 
-  std::atomic<bool> abort{false};
-  ReadOptions options;
-  options.abort = &abort;
-  int reports = 0;
-  options.progress = [&](int) {
-    if (++reports == 3) abort = true;
-  };
-  const auto stopped = decodeBytes(dng, kName, options);
-  ASSERT_FALSE(stopped.ok());
-  EXPECT_EQ(stopped.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(dng, kName, 3);
 }
 
 }  // namespace

@@ -250,13 +250,6 @@ TEST(ImagingGifReader, ThousandsOfFramesAreWalkedWithoutKeepingThem) {
   EXPECT_EQ(aborted.error().kind, ErrorKind::Aborted);
 }
 
-// Overwrites the 16-bit little-endian field at the given offset.
-QByteArray patched16(QByteArray file, qsizetype at, int value) {
-  file[at] = char(value & 0xFF);
-  file[at + 1] = char(value >> 8);
-  return file;
-}
-
 TEST(ImagingGifReader, BrokenFilesGiveAnErrorOfTheirKind) {
   const QByteArray file = animation();
   const qsizetype descriptor = file.indexOf(',', 13 + 12);  // the first frame's, after its GCE
@@ -268,11 +261,11 @@ TEST(ImagingGifReader, BrokenFilesGiveAnErrorOfTheirKind) {
     ErrorKind readKind;
   };
   const Case cases[] = {
-      {"screen of 60000 x 60000", patched16(patched16(file, 6, 60000), 8, 60000), true,
+      {"screen of 60000 x 60000", patched(patched(file, 6, 60000, 2), 8, 60000, 2), true,
        ErrorKind::TooLarge},
-      {"screen of no pixels", patched16(file, 6, 0), false, ErrorKind::Corrupt},
+      {"screen of no pixels", patched(file, 6, 0, 2), false, ErrorKind::Corrupt},
       {"frame of 65535 x 65535",
-       patched16(patched16(file, descriptor + 5, 65535), descriptor + 7, 65535), true,
+       patched(patched(file, descriptor + 5, 65535, 2), descriptor + 7, 65535, 2), true,
        ErrorKind::TooLarge},
       {"header without frames", file.left(13 + 12), false, ErrorKind::Corrupt},
       {"garbage after the signature", QByteArray("GIF89a") + QByteArray(200, '\xEE'), false,
@@ -282,9 +275,7 @@ TEST(ImagingGifReader, BrokenFilesGiveAnErrorOfTheirKind) {
     SCOPED_TRACE(c.name);
     const auto info = infoOfBytes(c.file, QStringLiteral("a.gif"));
     EXPECT_EQ(info.ok(), c.infoOk) << (info.ok() ? "" : info.error().message.toStdString());
-    const auto image = readFrame(c.file, 0);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
+    expectDecodeError(c.file, QStringLiteral("a.gif"), c.readKind);
   }
 
   ReadOptions limited;

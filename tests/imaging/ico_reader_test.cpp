@@ -1,5 +1,6 @@
 // Icons and cursors written byte by byte here (PNG images through the independent encoder), so
 // every pixel the reader returns, transparency included, can be checked exactly.
+#include "dib_fixtures.h"
 #include "encoders.h"
 #include "read_helpers.h"
 
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,15 +22,6 @@ using namespace lumora::imaging;
 using namespace lumora::testing;
 
 namespace {
-
-void le16(QByteArray& out, quint32 v) {
-  out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-}
-
-void le32(QByteArray& out, quint32 v) {
-  for (int i = 0; i < 4; ++i)
-    out.append(char((v >> (8 * i)) & 0xFF));
-}
 
 // An icon bitmap: the colour rows, then the AND mask, both bottom-up, under a 40-byte header
 // whose height counts both.
@@ -48,31 +39,6 @@ struct Dib {
   int storedHeight = 0;             // 0: twice the height
   quint32 colorsUsed = 0xFFFFFFFF;  // all ones: the palette's size when shorter than 2^bpp
 };
-
-QByteArray packRows(int w, int h, int bpp, const std::function<quint32(int, int)>& value) {
-  QByteArray out;
-  for (int y = h - 1; y >= 0; --y) {
-    QByteArray row;
-    if (bpp < 8) {
-      quint32 acc = 0;
-      int bits = 0;
-      for (int x = 0; x < w; ++x) {
-        acc = (acc << bpp) | value(x, y);
-        bits += bpp;
-        if (bits >= 8) row.append(char(acc >> (bits - 8))), bits -= 8, acc &= (1u << bits) - 1;
-      }
-      if (bits) row.append(char(acc << (8 - bits)));
-    } else {
-      for (int x = 0; x < w; ++x)
-        for (int i = 0; i < bpp / 8; ++i)
-          row.append(char((value(x, y) >> (8 * i)) & 0xFF));
-    }
-    while (row.size() % 4)
-      row.append('\0');
-    out += row;
-  }
-  return out;
-}
 
 QByteArray dibBytes(const Dib& d) {
   QByteArray out;
@@ -144,13 +110,6 @@ Resource pngResource(const PngFixture& f) {
   r.dirHeight = f.height & 0xFF;
   r.bitsOrHotY = 32;
   return r;
-}
-
-std::vector<QRgb> rampPalette(int n) {
-  std::vector<QRgb> p;
-  for (int i = 0; i < n; ++i)
-    p.push_back(qRgb(i * 7 % 256, 255 - i, i * 13 % 256));
-  return p;
 }
 
 void expectPixels(const QImage& got, int width, int height,
@@ -679,19 +638,10 @@ TEST(ImagingIcoReader, BrokenImagesGiveErrorsOfTheirKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QByteArray file = iconFile({c.resource});
-    const auto info = infoOfBytes(file, QStringLiteral("x.ico"));
-    if (c.infoKind) {
-      ASSERT_FALSE(info.ok());
-      EXPECT_EQ(info.error().kind, *c.infoKind) << info.error().message.toStdString();
-    } else {
-      EXPECT_TRUE(info.ok()) << info.error().message.toStdString();
-    }
     ReadOptions options;
     options.pixelLimit = c.pixelLimit;
-    const auto image = readPage(file, 0, QStringLiteral("x.ico"), options);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
+    expectReadErrors(iconFile({c.resource}), QStringLiteral("x.ico"), c.infoKind, c.readKind,
+                     options);
   }
 }
 
@@ -744,15 +694,8 @@ TEST(ImagingIcoReader, AbortStopsTheDecode) {
   f.height = 200;
   f.colorType = 0;
   f.samples.assign(16 * 200, 9);
-  for (const Resource& r : {dibResource(d), pngResource(f)}) {
-    std::atomic<bool> abort{false};
-    ReadOptions options;
-    options.abort = &abort;
-    options.progress = [&](int) { abort = true; };
-    const auto image = readPage(iconFile({r}), 0, QStringLiteral("x.ico"), options);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
-  }
+  for (const Resource& r : {dibResource(d), pngResource(f)})
+    expectAbortFromReport(iconFile({r}), QStringLiteral("x.ico"), 1);
 }
 
 }  // namespace

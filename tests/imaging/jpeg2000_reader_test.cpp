@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -425,13 +424,7 @@ TEST_F(ImagingJpeg2000, FoundByContentWhateverTheName) {
 
 TEST_F(ImagingJpeg2000, AbortIsHonoured) {
   const QByteArray file = rgbJp2();
-  std::atomic<bool> abort{false};
-  ReadOptions options;
-  options.abort = &abort;
-  options.progress = [&](int) { abort = true; };
-  const auto image = decodeBytes(file, QStringLiteral("x.jp2"), options);
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(file, QStringLiteral("x.jp2"), 1);
 }
 
 // Rewrites the image and tile size of the codestream and the JP2 header, which must agree.
@@ -485,9 +478,7 @@ TEST_F(ImagingJpeg2000, BrokenAndHostileFilesFailWithTheirKind) {
     EXPECT_EQ(infoOfBytes(c.bytes, c.fileName).ok(), c.headerReads);
     ReadOptions options;
     options.pixelLimit = c.pixelLimit;
-    const auto image = decodeBytes(c.bytes, c.fileName, options);
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.kind) << image.error().message.toStdString();
+    expectDecodeError(c.bytes, c.fileName, c.kind, options);
   }
 }
 

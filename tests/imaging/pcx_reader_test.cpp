@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -12,15 +11,6 @@ using namespace lumora::imaging;
 using namespace lumora::testing;
 
 namespace {
-
-void le16(QByteArray& out, int v) {
-  out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-}
-
-void le32(QByteArray& out, quint32 v) {
-  for (int i = 0; i < 4; ++i)
-    out.append(char((v >> (8 * i)) & 0xFF));
-}
 
 enum class Encoding { Raw, RlePerLine, RleAcrossLines };
 
@@ -383,38 +373,6 @@ m.save(sys.argv[1] + '/1.pcx')
   }
 }
 
-QByteArray patched(QByteArray bytes, qsizetype at, int v) {
-  bytes[at] = char(v & 0xFF);
-  bytes[at + 1] = char((v >> 8) & 0xFF);
-  return bytes;
-}
-
-QByteArray withByte(QByteArray bytes, qsizetype at, int v) {
-  bytes[at] = char(v);
-  return bytes;
-}
-
-struct BadCase {
-  const char* name;
-  QByteArray bytes;
-  std::optional<ErrorKind> infoKind;  // nullopt: the header alone is fine
-  ErrorKind readKind;
-};
-
-void expectErrors(const BadCase& c, const QString& name) {
-  SCOPED_TRACE(c.name);
-  const auto info = infoOfBytes(c.bytes, name);
-  if (c.infoKind) {
-    ASSERT_FALSE(info.ok());
-    EXPECT_EQ(info.error().kind, *c.infoKind) << info.error().message.toStdString();
-  } else {
-    EXPECT_TRUE(info.ok()) << info.error().message.toStdString();
-  }
-  const auto image = decodeBytes(c.bytes, name);
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
-}
-
 Pcx smallRgb() {
   Pcx p = shape(8, 3, 6, 4);
   packPlanes(p, [](int x, int y) { return qRgb(x * 40, y * 60, 0xC8); });
@@ -424,20 +382,21 @@ Pcx smallRgb() {
 TEST(ImagingPcxReader, BrokenFilesGiveErrorsOfTheirKind) {
   const QByteArray ok = writePcx(smallRgb());
   const QByteArray twoPlanes4 = withByte(withByte(ok, 3, 4), 65, 2);
-  QByteArray huge = patched(patched(ok, 8, 59999), 10, 59999);
-  huge = patched(huge, 66, 60000);
-  const BadCase cases[] = {
+  QByteArray huge = patched(patched(ok, 8, 59999, 2), 10, 59999, 2);
+  huge = patched(huge, 66, 60000, 2);
+  const BadFile cases[] = {
       {"header cut short", ok.left(100), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"bytes per line shorter than a row", patched(ok, 66, 5), ErrorKind::Corrupt,
+      {"bytes per line shorter than a row", patched(ok, 66, 5, 2), ErrorKind::Corrupt,
        ErrorKind::Corrupt},
-      {"window ending before it starts", patched(ok, 4, 9), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"window ending before it starts", patched(ok, 4, 9, 2), ErrorKind::Corrupt,
+       ErrorKind::Corrupt},
       {"no planes", withByte(ok, 65, 0), ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"4 bits x 2 planes", twoPlanes4, ErrorKind::Unsupported, ErrorKind::Unsupported},
       {"encoding 2 is not PCX", withByte(ok, 2, 2), ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"60000 x 60000", huge, std::nullopt, ErrorKind::TooLarge},
   };
-  for (const BadCase& c : cases)
-    expectErrors(c, QStringLiteral("a.pcx"));
+  for (const BadFile& c : cases)
+    expectReadErrors(c, QStringLiteral("a.pcx"));
 }
 
 TEST(ImagingPcxReader, EveryTruncationIsAnError) {
@@ -464,16 +423,7 @@ TEST(ImagingPcxReader, EveryTruncationIsAnError) {
 TEST(ImagingPcxReader, AbortStopsTheDecode) {
   Pcx p = shape(8, 1, 8, 400);
   packIndices(p, [](int x, int y) { return x + y; });
-  std::atomic<bool> abort{false};
-  ReadOptions options;
-  options.abort = &abort;
-  int reports = 0;
-  options.progress = [&](int) {
-    if (++reports == 2) abort = true;
-  };
-  const auto image = decodeBytes(writePcx(p), {}, options);
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(writePcx(p), {}, 2);
 }
 
 // Pages in the file in another order than the table lists them: each page ends where the next
@@ -571,15 +521,15 @@ TEST(ImagingDcxReader, BrokenFilesGiveErrors) {
   pastEnd[8] = char(0xFF), pastEnd[9] = char(0xFF);  // second offset far past the end
   QByteArray intoTable = ok;
   intoTable[4] = 4, intoTable[5] = 0;  // the first page would start inside the table
-  const BadCase cases[] = {
+  const BadFile cases[] = {
       {"no pages", noPages, ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"a page past the end", pastEnd, ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"a page inside the table", intoTable, ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"a page that is not PCX", writeDcx({QByteArray(300, 'x')}, {0}, false), ErrorKind::Corrupt,
        ErrorKind::Corrupt},
   };
-  for (const BadCase& c : cases)
-    expectErrors(c, QStringLiteral("a.dcx"));
+  for (const BadFile& c : cases)
+    expectReadErrors(c, QStringLiteral("a.dcx"));
   expectEveryCutFails(ok, QStringLiteral("a.dcx"));
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -251,13 +250,7 @@ im.save(sys.argv[1] + '/i.pgm')
 }
 
 TEST(ImagingPnmReader, BrokenFilesGiveErrorsOfTheirKind) {
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    std::optional<ErrorKind> infoKind;  // nullopt: the header alone is fine
-    ErrorKind readKind;
-  };
-  const Case cases[] = {
+  const BadFile cases[] = {
       {"maxval 0", "P5 1 1 0\n" + bytes({0}), ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"maxval 65536", "P5 1 1 65536\n\x00\x00", ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"zero width", "P5 0 1 255\n", ErrorKind::Corrupt, ErrorKind::Corrupt},
@@ -281,19 +274,8 @@ TEST(ImagingPnmReader, BrokenFilesGiveErrorsOfTheirKind) {
       {"PAM with an unknown line", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nCOLOUR 3\nENDHDR\n\x01",
        ErrorKind::Corrupt, ErrorKind::Corrupt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto info = infoOfBytes(c.bytes, QStringLiteral("a.pnm"));
-    if (c.infoKind) {
-      ASSERT_FALSE(info.ok());
-      EXPECT_EQ(info.error().kind, *c.infoKind) << info.error().message.toStdString();
-    } else {
-      EXPECT_TRUE(info.ok()) << info.error().message.toStdString();
-    }
-    const auto image = decodeBytes(c.bytes, QStringLiteral("a.pnm"));
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
-  }
+  for (const BadFile& c : cases)
+    expectReadErrors(c, QStringLiteral("a.pnm"));
 }
 
 TEST(ImagingPnmReader, EveryTruncationIsAnError) {
@@ -321,16 +303,7 @@ TEST(ImagingPnmReader, EveryTruncationIsAnError) {
 
 TEST(ImagingPnmReader, AbortStopsTheDecode) {
   const QByteArray file = "P5 8 400 255\n" + QByteArray(3200, '\x10');
-  std::atomic<bool> abort{false};
-  ReadOptions options;
-  options.abort = &abort;
-  int reports = 0;
-  options.progress = [&](int) {
-    if (++reports == 2) abort = true;
-  };
-  const auto image = decodeBytes(file, {}, options);
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(file, {}, 2);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -415,13 +414,7 @@ TEST(ImagingPsdReader, ResolutionAndMetadataComeFromTheResources) {
 
 TEST(ImagingPsdReader, AbortStopsBetweenRows) {
   const QByteArray file = writePsd(makePsd(kRgb, 8, 3, 64, 64, busy, 1));
-  std::atomic<bool> abort{false};
-  ReadOptions options;
-  options.abort = &abort;
-  options.progress = [&](int) { abort = true; };
-  const auto image = decodeBytes(file, QStringLiteral("x.psd"), options);
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(file, QStringLiteral("x.psd"), 1);
 }
 
 // Replaces bytes of a written file, as a hostile or broken writer would leave them.
@@ -500,9 +493,7 @@ TEST(ImagingPsdReader, BrokenAndHostileFilesFailWithTheirKind) {
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto image = decodeBytes(c.bytes, QStringLiteral("x.psd"));
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.kind) << image.error().message.toStdString();
+    expectDecodeError(c.bytes, QStringLiteral("x.psd"), c.kind);
   }
   EXPECT_TRUE(decodeBytes(good, QStringLiteral("x.psd")).ok());
 }

@@ -5,7 +5,6 @@
 
 #include "read_helpers.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -74,12 +73,6 @@ inline std::optional<bool> runPil(const QString& script, const QString& dir) {
   const bool ok = python.waitForFinished(30000) && python.exitCode() == 0;
   if (!ok) ADD_FAILURE() << python.readAllStandardError().toStdString();
   return ok;
-}
-
-inline QByteArray fileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
 }
 
 }  // namespace lumora::testing

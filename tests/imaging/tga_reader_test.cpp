@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -12,15 +11,6 @@ using namespace lumora::imaging;
 using namespace lumora::testing;
 
 namespace {
-
-void le16(QByteArray& out, int v) {
-  out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-}
-
-void le32(QByteArray& out, quint32 v) {
-  le16(out, int(v & 0xFFFF));
-  le16(out, int(v >> 16));
-}
 
 // A colour in a 15/16/24/32-bit TGA value: blue first; 16 bits are A-R5-G5-B5.
 QByteArray packColour(QRgb c, int bits) {
@@ -483,14 +473,9 @@ im.save(sys.argv[1] + '/la.tga')
   };
   for (const Expect& e : expects) {
     SCOPED_TRACE(e.file);
-    const QByteArray bytes = fileBytes(dir.filePath(QString::fromLatin1(e.file)));
+    const QByteArray bytes = readFileBytes(dir.filePath(QString::fromLatin1(e.file)));
     expectPicture(readBack(bytes), e.colour, 9, 5, e.format);
   }
-}
-
-QByteArray setByte(QByteArray bytes, qsizetype at, int v) {
-  bytes[at] = char(v);
-  return bytes;
 }
 
 TEST(ImagingTgaReader, BrokenHeadersGiveErrorsOfTheirKind) {
@@ -508,43 +493,26 @@ TEST(ImagingTgaReader, BrokenHeadersGiveErrorsOfTheirKind) {
   const QByteArray okMapped = writeTga(mapped);
   QByteArray huge = ok;
   huge[12] = huge[13] = huge[14] = huge[15] = char(0xFF);
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    std::optional<ErrorKind> infoKind;  // nullopt: the header alone is fine
-    ErrorKind readKind;
-  };
-  const Case cases[] = {
-      {"type 0, no image", setByte(ok, 2, 0), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"type 5", setByte(ok, 2, 5), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"Huffman type 32", setByte(ok, 2, 32), ErrorKind::Unsupported, ErrorKind::Unsupported},
-      {"colour map type 2", setByte(ok, 1, 2), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"colour-mapped without a map", setByte(okMapped, 1, 0), ErrorKind::Corrupt,
+  const BadFile cases[] = {
+      {"type 0, no image", withByte(ok, 2, 0), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"type 5", withByte(ok, 2, 5), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"Huffman type 32", withByte(ok, 2, 32), ErrorKind::Unsupported, ErrorKind::Unsupported},
+      {"colour map type 2", withByte(ok, 1, 2), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"colour-mapped without a map", withByte(okMapped, 1, 0), ErrorKind::Corrupt,
        ErrorKind::Corrupt},
-      {"grey with a map", setByte(okMapped, 2, 3), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"17-bit map entries", setByte(okMapped, 7, 17), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"empty map", setByte(okMapped, 5, 0), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"8-bit true colour", setByte(ok, 16, 8), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"24-bit indices", setByte(okMapped, 16, 24), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"24-bit grey", setByte(ok, 2, 3), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"zero width", setByte(ok, 12, 0), ErrorKind::Corrupt, ErrorKind::Corrupt},
-      {"interleaved rows", setByte(ok, 17, 0x40), ErrorKind::Unsupported, ErrorKind::Unsupported},
+      {"grey with a map", withByte(okMapped, 2, 3), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"17-bit map entries", withByte(okMapped, 7, 17), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"empty map", withByte(okMapped, 5, 0), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"8-bit true colour", withByte(ok, 16, 8), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"24-bit indices", withByte(okMapped, 16, 24), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"24-bit grey", withByte(ok, 2, 3), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"zero width", withByte(ok, 12, 0), ErrorKind::Corrupt, ErrorKind::Corrupt},
+      {"interleaved rows", withByte(ok, 17, 0x40), ErrorKind::Unsupported, ErrorKind::Unsupported},
       {"65535 x 65535", huge, std::nullopt, ErrorKind::TooLarge},
       {"colour map past the end", okMapped.left(20), std::nullopt, ErrorKind::Corrupt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto info = infoOfBytes(c.bytes, QStringLiteral("a.tga"));
-    if (c.infoKind) {
-      ASSERT_FALSE(info.ok());
-      EXPECT_EQ(info.error().kind, *c.infoKind) << info.error().message.toStdString();
-    } else {
-      EXPECT_TRUE(info.ok()) << info.error().message.toStdString();
-    }
-    const auto image = decodeBytes(c.bytes, QStringLiteral("a.tga"));
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
-  }
+  for (const BadFile& c : cases)
+    expectReadErrors(c, QStringLiteral("a.tga"));
 }
 
 TEST(ImagingTgaReader, EveryTruncationIsAnError) {
@@ -576,16 +544,7 @@ TEST(ImagingTgaReader, AbortStopsTheDecode) {
   t.width = 8;
   t.height = 400;
   t.pixel = [](int x, int y) { return packColour(colourAt(x, y), 24); };
-  std::atomic<bool> abort{false};
-  ReadOptions options;
-  options.abort = &abort;
-  int reports = 0;
-  options.progress = [&](int) {
-    if (++reports == 2) abort = true;
-  };
-  const auto image = decodeBytes(writeTga(t), QStringLiteral("a.tga"), options);
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(writeTga(t), QStringLiteral("a.tga"), 2);
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 #include "imaging/io/formats.h"
 #include "read_helpers.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -140,11 +138,6 @@ void writePage(TIFF* tif, const TiffPage& p) {
   }
 }
 
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Writes the pages into one file; more can be added to a page through the hook before it is
 // closed.
 QByteArray writeTiff(const std::vector<TiffPage>& pages,
@@ -159,7 +152,7 @@ QByteArray writeTiff(const std::vector<TiffPage>& pages,
   }
   if (afterPages) afterPages(tif);
   TIFFClose(tif);
-  return fileBytes(path);
+  return readFileBytes(path);
 }
 
 int scaled(std::uint32_t v, int bits) {
@@ -465,7 +458,7 @@ TEST(ImagingTiffReader, SubsampledYCbCrIsConverted) {
   }
   TIFFClose(tif);
 
-  const auto image = decodeBytes(fileBytes(path), QStringLiteral("y.tif"));
+  const auto image = decodeBytes(readFileBytes(path), QStringLiteral("y.tif"));
   ASSERT_TRUE(image.ok()) << image.error().message.toStdString();
   ASSERT_EQ(image->pixels.size(), QSize(w, h));
   EXPECT_FALSE(image->pixels.hasAlphaChannel());
@@ -700,9 +693,7 @@ TEST(ImagingTiffReader, BrokenFilesGiveAnErrorOfTheirKind) {
     SCOPED_TRACE(c.name);
     const auto info = infoOfBytes(c.file, QStringLiteral("a.tif"));
     EXPECT_EQ(info.ok(), c.infoOk) << (info.ok() ? "" : info.error().message.toStdString());
-    const auto image = decodeBytes(c.file, QStringLiteral("a.tif"));
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
+    expectDecodeError(c.file, QStringLiteral("a.tif"), c.readKind);
   }
 }
 
@@ -826,12 +817,7 @@ TEST(ImagingTiffReader, PixelLimitAndAbortFlagAreHonoured) {
   EXPECT_TRUE(decodeBytes(file, QStringLiteral("a.tif"), options).ok());
 
   // The flag turns during the decode: the reader must notice it at the next strip.
-  std::atomic<bool> abort{false};
-  options.abort = &abort;
-  options.progress = [&](int) { abort = true; };
-  const auto aborted = decodeBytes(file, QStringLiteral("a.tif"), options);
-  ASSERT_FALSE(aborted.ok());
-  EXPECT_EQ(aborted.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(file, QStringLiteral("a.tif"), 1, options);
 }
 
 }  // namespace

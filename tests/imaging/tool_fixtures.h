@@ -2,6 +2,8 @@
 // are checked against files their libraries did not write for us.
 #pragma once
 
+#include "read_helpers.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -26,12 +28,6 @@ inline ToolRun runTool(const QString& program, const QStringList& arguments) {
   const QString output = QString::fromLocal8Bit(process.readAll());
   return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
           program + QStringLiteral(": ") + output};
-}
-
-inline QByteArray readFileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
 }
 
 inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {

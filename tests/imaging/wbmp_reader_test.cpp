@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -66,22 +65,11 @@ TEST(ImagingWbmpReader, DecodesBitsExactly) {
   }
 }
 
-QByteArray withByte(QByteArray bytes, qsizetype at, int v) {
-  bytes[at] = char(v);
-  return bytes;
-}
-
 TEST(ImagingWbmpReader, BrokenFilesGiveErrorsOfTheirKind) {
   const QByteArray ok = writeWbmp(9, 3, [](int x, int) { return x % 2; });
   QByteArray huge("\0\0", 2);
   huge += multiByte(1u << 27) + multiByte(1u << 27) + QByteArray(64, '\0');
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    ErrorKind infoKind;
-    ErrorKind readKind;
-  };
-  const Case cases[] = {
+  const BadFile cases[] = {
       {"type 1", withByte(ok, 0, 1), ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"extension headers", withByte(ok, 1, 0x80), ErrorKind::Corrupt, ErrorKind::Corrupt},
       {"zero width", QByteArray("\0\0\0\3", 4) + QByteArray(3, '\0'), ErrorKind::Corrupt,
@@ -92,15 +80,8 @@ TEST(ImagingWbmpReader, BrokenFilesGiveErrorsOfTheirKind) {
       // Both too large and missing its rows: the pixel limit is checked before the data.
       {"2^27 x 2^27", huge, ErrorKind::Corrupt, ErrorKind::TooLarge},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto info = infoOfBytes(c.bytes, QStringLiteral("a.wbmp"));
-    ASSERT_FALSE(info.ok());
-    EXPECT_EQ(info.error().kind, c.infoKind) << info.error().message.toStdString();
-    const auto image = decodeBytes(c.bytes, QStringLiteral("a.wbmp"));
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.error().kind, c.readKind) << image.error().message.toStdString();
-  }
+  for (const BadFile& c : cases)
+    expectReadErrors(c, QStringLiteral("a.wbmp"));
 
   ReadOptions small;
   small.pixelLimit = 20;
@@ -115,17 +96,8 @@ TEST(ImagingWbmpReader, BrokenFilesGiveErrorsOfTheirKind) {
 }
 
 TEST(ImagingWbmpReader, AbortStopsTheDecode) {
-  std::atomic<bool> abort{false};
-  ReadOptions options;
-  options.abort = &abort;
-  int reports = 0;
-  options.progress = [&](int) {
-    if (++reports == 2) abort = true;
-  };
-  const auto image = decodeBytes(writeWbmp(16, 400, [](int x, int) { return x % 2; }),
-                                 QStringLiteral("a.wbmp"), options);
-  ASSERT_FALSE(image.ok());
-  EXPECT_EQ(image.error().kind, ErrorKind::Aborted);
+  expectAbortFromReport(writeWbmp(16, 400, [](int x, int) { return x % 2; }),
+                        QStringLiteral("a.wbmp"), 2);
 }
 
 }  // namespace

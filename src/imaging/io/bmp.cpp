@@ -9,6 +9,7 @@
 // 16-bit 5-5-5 gives 5 x 3, 5-6-5 gives 6 x 3, 24-bit 8 x 3 and 32-bit 8 x 3 or 8 x 4 with alpha.
 #include "imaging/io/bmp_dib.h"
 #include "imaging/io/formats.h"
+#include "imaging/io/reader_helpers.h"
 #include "imaging/pixel_limit.h"
 
 #include <algorithm>
@@ -34,15 +35,6 @@ enum Compression : quint32 {
   kPng = 5,
   kAlphaBitFields = 6,
 };
-
-quint16 u16(QByteArrayView d, qsizetype at) {
-  return quint16(quint8(d[at]) | quint8(d[at + 1]) << 8);
-}
-
-quint32 u32(QByteArrayView d, qsizetype at) {
-  return quint32(quint8(d[at])) | quint32(quint8(d[at + 1])) << 8 |
-         quint32(quint8(d[at + 2])) << 16 | quint32(quint8(d[at + 3])) << 24;
-}
 
 bool knownHeaderSize(quint32 size) {
   return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 ||
@@ -261,15 +253,7 @@ class BmpDecoder {
     const bool rle = h_.compression == kRle8 || h_.compression == kRle4;
     if (auto done = rle ? decodeRle() : decodePlain(); !done) return done.error();
 
-    if (alphaMask && !anyAlpha_) {
-      // An alpha channel that is zero everywhere was never meant as transparency.
-      for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = 0; x < width; ++x)
-          row[x] |= 0xFF000000u;
-      }
-      image_.reinterpretAsFormat(QImage::Format_RGB32);
-    }
+    if (alphaMask && !anyAlpha_) makeOpaque(image_);
     options_.report(100);
     return Image{image_, h_.params};
   }

@@ -12,6 +12,7 @@
 // page 0 is then the best of those that are whole.
 #include "imaging/io/bmp_dib.h"
 #include "imaging/io/formats.h"
+#include "imaging/io/reader_helpers.h"
 
 #include <QBuffer>
 
@@ -29,15 +30,6 @@ constexpr qint64 kHeadBytes = 124 + 16;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
 enum ResourceType : quint16 { kIcon = 1, kCursor = 2 };
-
-quint16 u16(QByteArrayView d, qsizetype at) {
-  return quint16(quint8(d[at]) | quint8(d[at + 1]) << 8);
-}
-
-quint32 u32(QByteArrayView d, qsizetype at) {
-  return quint32(quint8(d[at])) | quint32(quint8(d[at + 1])) << 8 |
-         quint32(quint8(d[at + 2])) << 16 | quint32(quint8(d[at + 3])) << 24;
-}
 
 quint32 be32(QByteArrayView d, qsizetype at) {
   return quint32(quint8(d[at])) << 24 | quint32(quint8(d[at + 1])) << 16 |
@@ -289,33 +281,30 @@ Result<Image> icoRead(QIODevice& device, int page, const ReadOptions& options) {
   return image;
 }
 
-}  // namespace
-
-const FormatEntry& icoFormat() {
-  static const FormatEntry entry{
-      .format = FileFormat::Ico,
-      .extensions = {QStringLiteral("ico")},
-      .probe = probeIco,
+// Icons and cursors share one container: only the type in its header and the extension differ.
+FormatEntry iconEntry(FileFormat format, const QString& extension,
+                      decltype(FormatEntry::probe) probe) {
+  return {
+      .format = format,
+      .extensions = {extension},
+      .probe = probe,
       .info = icoInfo,
       .read = icoRead,
       .hasAlpha = true,
       .multiPage = true,
       .hasMetadata = false,
   };
+}
+
+}  // namespace
+
+const FormatEntry& icoFormat() {
+  static const FormatEntry entry = iconEntry(FileFormat::Ico, QStringLiteral("ico"), probeIco);
   return entry;
 }
 
 const FormatEntry& curFormat() {
-  static const FormatEntry entry{
-      .format = FileFormat::Cur,
-      .extensions = {QStringLiteral("cur")},
-      .probe = probeCur,
-      .info = icoInfo,
-      .read = icoRead,
-      .hasAlpha = true,
-      .multiPage = true,
-      .hasMetadata = false,
-  };
+  static const FormatEntry entry = iconEntry(FileFormat::Cur, QStringLiteral("cur"), probeCur);
   return entry;
 }
 

@@ -15,6 +15,7 @@
 // ARGB32 for the four-plane images unless their alpha plane is zero everywhere. bitsPerSample and
 // samplesPerPixel are the header's bits per pixel per plane and number of planes.
 #include "imaging/io/formats.h"
+#include "imaging/io/reader_helpers.h"
 #include "imaging/pixel_limit.h"
 
 #include <algorithm>
@@ -30,15 +31,6 @@ constexpr qsizetype kHeaderSize = 128;
 constexpr qsizetype kVgaPaletteSize = 769;  // 0x0C then 256 RGB triples
 constexpr quint32 kDcxMagic = 987654321;
 constexpr int kDcxMaxPages = 1023;
-
-quint16 u16(QByteArrayView d, qsizetype at) {
-  return quint16(quint8(d[at]) | quint8(d[at + 1]) << 8);
-}
-
-quint32 u32(QByteArrayView d, qsizetype at) {
-  return quint32(quint8(d[at])) | quint32(quint8(d[at + 1])) << 8 |
-         quint32(quint8(d[at + 2])) << 16 | quint32(quint8(d[at + 3])) << 24;
-}
 
 bool knownVersion(int v) {
   return v == 0 || v == 2 || v == 3 || v == 4 || v == 5;
@@ -235,13 +227,7 @@ class PcxDecoder {
       if (!palette) return palette.error();
       applyPalette(palette.value());
     } else if (alpha && !anyAlpha) {
-      // An alpha plane that is zero everywhere was never meant as transparency.
-      for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = 0; x < width; ++x)
-          row[x] |= 0xFF000000u;
-      }
-      image_.reinterpretAsFormat(QImage::Format_RGB32);
+      makeOpaque(image_);
     }
     options_.report(100);
     return Image{image_, h_.params};

@@ -12,6 +12,7 @@
 // bitsPerSample and samplesPerPixel: indices give their depth as one sample, 15/16-bit 5 x 3,
 // 24-bit 8 x 3, grey 8 x 1; an alpha channel in effect adds one sample (5 x 4, 8 x 4, 8 x 2).
 #include "imaging/io/formats.h"
+#include "imaging/io/reader_helpers.h"
 #include "imaging/pixel_limit.h"
 
 #include <algorithm>
@@ -25,14 +26,6 @@ constexpr qsizetype kHeaderSize = 18;
 constexpr qsizetype kFooterSize = 26;
 constexpr qsizetype kExtensionSize = 495;
 constexpr char kFooterSignature[] = "TRUEVISION-XFILE.";  // followed by its terminating zero
-
-quint16 u16(QByteArrayView d, qsizetype at) {
-  return quint16(quint8(d[at]) | quint8(d[at + 1]) << 8);
-}
-
-quint32 u32(QByteArrayView d, qsizetype at) {
-  return quint32(u16(d, at)) | quint32(u16(d, at + 2)) << 16;
-}
 
 Error corrupt(const QString& what) {
   return makeError(ErrorKind::Corrupt, QStringLiteral("TGA: %1").arg(what));
@@ -315,12 +308,7 @@ class TgaDecoder {
       // Alpha declared but zero everywhere: a writer that never filled it in, not an invisible
       // image.
       dropAlpha = true;
-      for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = 0; x < width; ++x)
-          row[x] |= 0xFF000000u;
-      }
-      image_.reinterpretAsFormat(QImage::Format_RGB32);
+      makeOpaque(image_);
     } else if (h_.premultiplied) {
       for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
