@@ -5,6 +5,7 @@
 #include "imaging/error.h"
 #include "imaging/image.h"
 #include "imaging/read_options.h"
+#include "imaging/writer_params.h"
 
 #include <QByteArrayView>
 #include <QIODevice>
@@ -23,6 +24,11 @@ struct FormatEntry {
   Result<ReaderParams> (*info)(QIODevice& device) = nullptr;
   // Decodes one page or frame.
   Result<Image> (*read)(QIODevice& device, int page, const ReadOptions& options) = nullptr;
+  // Encodes one picture (the pixels as the conversion left them, already at the format's depth)
+  // into a fresh device. `source`, when given, is what the reader learnt of the source file: its
+  // metadata blocks, which the writer keeps as the parameters say. Null for read-only formats.
+  Result<bool> (*write)(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
+                        const ReaderParams* source) = nullptr;
   bool hasAlpha = false;
   bool multiPage = false;
   bool hasMetadata = false;

@@ -4,6 +4,7 @@
 #include "imaging/io/formats.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 
 namespace lumora::imaging {
@@ -121,6 +122,29 @@ Result<Image> readImage(QIODevice& device, const QString& fileName, int page,
     return makeError(ErrorKind::Aborted, QStringLiteral("reading was aborted"));
   if (reader->module) return reader->module->read(device, reader->suffix, page, options);
   return reader->entry->read(device, page, options);
+}
+
+const FormatEntry* writerForFileName(const QString& fileName) {
+  const FormatEntry* entry = formatForFileName(fileName);
+  return entry && entry->write ? entry : nullptr;
+}
+
+Result<bool> writeImage(const QString& path, const QImage& picture, const TIOParamsVals& params,
+                        const ReaderParams* source) {
+  const FormatEntry* entry = writerForFileName(path);
+  if (!entry)
+    return makeError(ErrorKind::Unsupported,
+                     QStringLiteral("%1: no writer for this file name").arg(path));
+  if (picture.isNull())
+    return makeError(ErrorKind::Corrupt, QStringLiteral("%1: nothing to write").arg(path));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: %2").arg(path, file.errorString()));
+  auto written = entry->write(file, picture, params, source);
+  if (!written) return written.error();  // the temporary file is removed with `file`
+  if (!file.commit())
+    return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: %2").arg(path, file.errorString()));
+  return true;
 }
 
 Result<Image> readImage(const QString& path, int page, const ReadOptions& options) {

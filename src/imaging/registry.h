@@ -31,4 +31,13 @@ Result<Image> readImage(const QString& path, int page = 0, const ReadOptions& op
 Result<Image> readImage(QIODevice& device, const QString& fileName, int page,
                         const ReadOptions& options);
 
+// The entry that writes files with this name's extension; null when none does.
+const FormatEntry* writerForFileName(const QString& fileName);
+
+// Writes the picture to `path` in the format its extension names. The file appears complete or not
+// at all: the data goes to a temporary file beside it that replaces `path` only when everything
+// was written, so a failure never leaves a truncated file nor destroys an existing one.
+Result<bool> writeImage(const QString& path, const QImage& picture, const TIOParamsVals& params,
+                        const ReaderParams* source = nullptr);
+
 }  // namespace lumora::imaging
