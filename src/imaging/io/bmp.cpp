@@ -1,6 +1,7 @@
 // BMP reader written from scratch: the Windows headers (40, 52, 56, 108, 124 bytes) and the
 // OS/2 core header (12 bytes); 1/4/8-bit palettes, 16-bit 5-5-5 and bit fields, 24-bit, 32-bit
 // with or without an alpha mask, RLE8 and RLE4, bottom-up and top-down rows.
+// The writer stores 1/4/8-bit palettes (RLE8/RLE4 on request) and 24-bit, bottom-up.
 //
 // The whole file is held in memory and every read is checked against its real length, since the
 // offsets and sizes in the headers are untrusted.
@@ -8,6 +9,7 @@
 // bitsPerSample reports the widest channel: palettes give their index depth as one sample,
 // 16-bit 5-5-5 gives 5 x 3, 5-6-5 gives 6 x 3, 24-bit 8 x 3 and 32-bit 8 x 3 or 8 x 4 with alpha.
 #include "imaging/io/bmp_dib.h"
+#include "imaging/io/byte_sink.h"
 #include "imaging/io/formats.h"
 #include "imaging/io/reader_helpers.h"
 #include "imaging/pixel_limit.h"
@@ -409,6 +411,114 @@ Result<Image> bmpRead(QIODevice& device, int page, const ReadOptions& options) {
   return decoder.decode();
 }
 
+// --- Writer ---
+
+// Packs one row of indices at 1, 4 or 8 bits, padded to a multiple of 4 bytes.
+QByteArray packIndexRow(const uchar* row, int width, int bits) {
+  const qsizetype stride = (qsizetype(width) * bits + 31) / 32 * 4;
+  QByteArray out(stride, '\0');
+  for (int x = 0; x < width; ++x) {
+    const int shift = 8 - bits - (x * bits) % 8;
+    out[qsizetype(x) * bits / 8] = char(quint8(out[qsizetype(x) * bits / 8]) | row[x] << shift);
+  }
+  return out;
+}
+
+// RLE8 and RLE4 for one row: runs of equal pixels become count/value pairs, stretches of three or
+// more differing pixels become absolute runs padded to a 16-bit boundary.
+void encodeRleRow(ByteSink& out, const uchar* row, int width, int bits) {
+  const int maxRun = 255;
+  int x = 0;
+  while (x < width) {
+    int run = 1;
+    while (x + run < width && run < maxRun && row[x + run] == row[x])
+      ++run;
+    if (run >= 2) {
+      out.u8(run), out.u8(bits == 8 ? row[x] : row[x] << 4 | row[x]);
+      x += run;
+      continue;
+    }
+    // A literal stretch ends where a run of two equal pixels starts.
+    int literal = 1;
+    while (x + literal < width && literal < maxRun &&
+           !(x + literal + 1 < width && row[x + literal] == row[x + literal + 1]))
+      ++literal;
+    // Odd absolute RLE4 runs trip some decoders: keep them even.
+    if (bits == 4 && literal > 3 && literal % 2) --literal;
+    if (literal < 3 || (bits == 4 && literal == 3)) {
+      for (int i = 0; i < literal; ++i)
+        out.u8(1), out.u8(bits == 8 ? row[x + i] : row[x + i] << 4);
+    } else {
+      out.u8(0), out.u8(literal);
+      const qsizetype start = out.bytes.size();
+      if (bits == 8) {
+        out.bytes.append(reinterpret_cast<const char*>(row + x), literal);
+      } else {
+        for (int i = 0; i < literal; i += 2)
+          out.u8(row[x + i] << 4 | (i + 1 < literal ? row[x + i + 1] : 0));
+      }
+      if ((out.bytes.size() - start) % 2) out.u8(0);
+    }
+    x += literal;
+  }
+  out.u8(0), out.u8(0);  // end of line
+}
+
+Result<bool> bmpWrite(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
+                      const ReaderParams*) {
+  const int width = picture.width();
+  const int height = picture.height();
+  const IndexedView indexed = indexedView(picture);
+  const bool paletted = !indexed.image.isNull();
+  if (paletted && indexed.table.size() > 256)
+    return unsupported(QStringLiteral("%1 palette entries").arg(indexed.table.size()));
+  const int bits = paletted ? indexBits(indexed.table.size(), params.BitsPerSample) : 24;
+  const quint32 compression = params.BMP_Compression == 1 && bits == 8   ? kRle8
+                              : params.BMP_Compression == 1 && bits == 4 ? kRle4
+                                                                         : kRgb;
+  const qsizetype colours = paletted ? qsizetype(1) << bits : 0;
+
+  ByteSink pixels;
+  if (paletted) {
+    for (int y = height - 1; y >= 0; --y) {
+      const uchar* row = indexed.image.constScanLine(y);
+      if (compression == kRgb)
+        pixels.bytes.append(packIndexRow(row, width, bits));
+      else
+        encodeRleRow(pixels, row, width, bits);
+    }
+    if (compression != kRgb) pixels.u8(0), pixels.u8(1);  // end of bitmap
+  } else {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+    pixels.bytes.reserve(stride * height);
+    for (int y = height - 1; y >= 0; --y) {
+      const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+      for (int x = 0; x < width; ++x)
+        pixels.u8(qBlue(row[x])), pixels.u8(qGreen(row[x])), pixels.u8(qRed(row[x]));
+      pixels.zeros(stride - qsizetype(width) * 3);
+    }
+  }
+
+  const quint64 offset = kFileHeader + 40 + colours * 4;
+  const quint64 fileSize = offset + quint64(pixels.bytes.size());
+  if (fileSize > 0xFFFFFFFFu) return unsupported(QStringLiteral("the bitmap exceeds 4 GiB"));
+  ByteSink head;
+  head.u8('B'), head.u8('M'), head.u32(quint32(fileSize)), head.u32(0), head.u32(quint32(offset));
+  head.u32(40), head.u32(quint32(width)), head.u32(quint32(height));
+  head.u16(1), head.u16(quint32(bits)), head.u32(compression);
+  head.u32(quint32(pixels.bytes.size()));
+  head.u32(quint32(writerDotsPerMeter(params.DpiX, picture.dotsPerMeterX())));
+  head.u32(quint32(writerDotsPerMeter(params.DpiY, picture.dotsPerMeterY())));
+  head.u32(quint32(colours)), head.u32(0);
+  for (qsizetype i = 0; i < colours; ++i) {
+    const QRgb c = i < indexed.table.size() ? indexed.table[i] : qRgb(0, 0, 0);
+    head.u8(qBlue(c)), head.u8(qGreen(c)), head.u8(qRed(c)), head.u8(0);
+  }
+  if (auto ok = writeAll(device, head.bytes, "BMP"); !ok) return ok;
+  return writeAll(device, pixels.bytes, "BMP");
+}
+
 }  // namespace
 
 Result<DibLayout> parseDib(QByteArrayView dib, bool fourthByteIsAlpha) {
@@ -439,6 +549,7 @@ const FormatEntry& bmpFormat() {
       .probe = probeBmp,
       .info = bmpInfo,
       .read = bmpRead,
+      .write = bmpWrite,
       .hasAlpha = true,
       .multiPage = false,
       .hasMetadata = false,

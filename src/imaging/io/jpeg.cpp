@@ -1,5 +1,5 @@
-// JPEG reader on libjpeg-turbo: grey, RGB, CMYK and YCCK; DCT scaling for reduced decodes; EXIF
-// orientation applied; EXIF, IPTC and XMP kept for the writers.
+// JPEG reader and writer on libjpeg-turbo. Reading: grey, RGB, CMYK and YCCK; DCT scaling for
+// reduced decodes; EXIF orientation applied; EXIF, IPTC and XMP kept for the writers.
 //
 // libjpeg reports fatal errors through longjmp. Everything that must survive such a jump lives in
 // JpegDecoder's members, and the functions that call into libjpeg keep no local objects with
@@ -17,11 +17,18 @@
 
 #include <QSysInfo>
 
+#include <exiv2/error.hpp>
+#include <exiv2/exif.hpp>
+#include <exiv2/types.hpp>
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
 namespace lumora::imaging {
@@ -340,6 +347,198 @@ Result<Image> jpegRead(QIODevice& device, int page, const ReadOptions& options) 
   return decoder->read();
 }
 
+// ---- writing ----
+
+constexpr size_t kOutputBufferSize = 64 * 1024;
+constexpr qsizetype kMaxMarkerData = 65533;  // a marker's length field counts itself
+
+struct DestinationManager {
+  jpeg_destination_mgr pub;
+  QIODevice* device = nullptr;
+  JOCTET buffer[kOutputBufferSize];
+};
+
+void flushOutput(j_compress_ptr cinfo, size_t count) {
+  auto* dest = reinterpret_cast<DestinationManager*>(cinfo->dest);
+  if (count > 0 && dest->device->write(reinterpret_cast<const char*>(dest->buffer),
+                                       qint64(count)) != qint64(count))
+    fail(reinterpret_cast<j_common_ptr>(cinfo), ErrorKind::CannotOpen, "cannot write the file");
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = kOutputBufferSize;
+}
+
+void initDestination(j_compress_ptr cinfo) {
+  flushOutput(cinfo, 0);
+}
+
+boolean emptyOutputBuffer(j_compress_ptr cinfo) {
+  flushOutput(cinfo, kOutputBufferSize);
+  return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<DestinationManager*>(cinfo->dest);
+  flushOutput(cinfo, kOutputBufferSize - dest->pub.free_in_buffer);
+}
+
+// The source's EXIF with the orientation reset (the pixels arrive upright) and the pixel size of
+// the new picture. Empty when the block cannot be rewritten and would turn the picture wrongly.
+QByteArray updatedExif(const QByteArray& block, int sourceOrientation, QSize size) {
+  try {
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    Exiv2::ExifData data;
+    const auto* bytes = reinterpret_cast<const Exiv2::byte*>(block.constData());
+    const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(data, bytes, uint32_t(block.size()));
+    data["Exif.Image.Orientation"] = uint16_t(1);
+    data["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+    data["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order,
+                              data);
+    if (!blob.empty())
+      return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+  } catch (...) {
+  }
+  return sourceOrientation == 1 ? block : QByteArray();
+}
+
+// IPTC records wrapped as the Photoshop image resource 0x0404.
+QByteArray photoshopIptc(const QByteArray& iptc) {
+  QByteArray out(
+      "Photoshop 3.0\0"
+      "8BIM\x04\x04\0\0",
+      22);
+  const quint32 size = quint32(iptc.size());
+  for (int shift : {24, 16, 8, 0})
+    out.append(char((size >> shift) & 0xFF));
+  out.append(iptc);
+  if (iptc.size() % 2) out.append('\0');
+  return out;
+}
+
+class JpegEncoder {
+ public:
+  JpegEncoder(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
+              const ReaderParams* source)
+      : params_(params) {
+    cinfo_.err = jpeg_std_error(&err_.pub);
+    err_.pub.error_exit = onError;
+    err_.pub.emit_message = onMessage;
+    jpeg_create_compress(&cinfo_);
+    dest_.device = &device;
+    dest_.pub.init_destination = initDestination;
+    dest_.pub.empty_output_buffer = emptyOutputBuffer;
+    dest_.pub.term_destination = termDestination;
+    cinfo_.dest = &dest_.pub;
+    picture_ = picture.format() == QImage::Format_Grayscale8 ||
+                       picture.format() == QImage::Format_RGB32 ||
+                       picture.format() == QImage::Format_ARGB32
+                   ? picture
+                   : picture.convertToFormat(picture.isGrayscale() ? QImage::Format_Grayscale8
+                                                                   : QImage::Format_RGB32);
+    if (source) collectMarkers(*source);
+  }
+  ~JpegEncoder() { jpeg_destroy_compress(&cinfo_); }
+  JpegEncoder(const JpegEncoder&) = delete;
+  JpegEncoder& operator=(const JpegEncoder&) = delete;
+
+  Result<bool> write() {
+    if (picture_.isNull())
+      return makeError(ErrorKind::TooLarge, QStringLiteral("JPEG: cannot convert the picture"));
+    if (setjmp(err_.jump))
+      return makeError(err_.kind, QStringLiteral("JPEG: %1").arg(QString::fromUtf8(err_.message)));
+    setParameters();
+    jpeg_start_compress(&cinfo_, TRUE);
+    writeMarkers();
+    while (cinfo_.next_scanline < cinfo_.image_height) {
+      JSAMPROW row = const_cast<JSAMPROW>(picture_.constScanLine(int(cinfo_.next_scanline)));
+      jpeg_write_scanlines(&cinfo_, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo_);
+    return true;
+  }
+
+ private:
+  void collectMarkers(const ReaderParams& source) {
+    if (!params_.ResetExif && !source.exifBlock.isEmpty()) {
+      const QByteArray exif = updatedExif(source.exifBlock, source.orientation, picture_.size());
+      if (!exif.isEmpty() && exif.size() + 6 <= kMaxMarkerData)
+        exif_ = QByteArray("Exif\0\0", 6) + exif;
+    }
+    if (!params_.ResetExif && !source.xmpBlock.isEmpty()) {
+      const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + source.xmpBlock;
+      if (xmp.size() <= kMaxMarkerData) xmp_ = xmp;
+    }
+    if (!params_.ClearIptc && !source.iptcBlock.isEmpty()) {
+      const QByteArray iptc = photoshopIptc(source.iptcBlock);
+      if (iptc.size() <= kMaxMarkerData) iptc_ = iptc;
+    }
+  }
+
+  void setParameters() {
+    cinfo_.image_width = JDIMENSION(picture_.width());
+    cinfo_.image_height = JDIMENSION(picture_.height());
+    if (picture_.format() == QImage::Format_Grayscale8) {
+      cinfo_.input_components = 1;
+      cinfo_.in_color_space = JCS_GRAYSCALE;
+    } else {
+      cinfo_.input_components = 4;
+      cinfo_.in_color_space =
+          QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    }
+    jpeg_set_defaults(&cinfo_);
+    jpeg_set_quality(&cinfo_, std::clamp(params_.JPEG_Quality, 1, 100), TRUE);
+    cinfo_.smoothing_factor = std::clamp(params_.JPEG_Smooth, 0, 100);
+    cinfo_.optimize_coding = params_.JPEG_OptimalHuffman ? TRUE : FALSE;
+    if (params_.JPEG_Progressive) jpeg_simple_progression(&cinfo_);
+    // The job's resolution wins; otherwise the picture's own, if it has one.
+    int dpiX = params_.DpiX > 0 ? params_.DpiX : params_.DpiY;
+    int dpiY = params_.DpiY > 0 ? params_.DpiY : params_.DpiX;
+    if (dpiX <= 0 && picture_.dotsPerMeterX() > 0 && picture_.dotsPerMeterY() > 0) {
+      dpiX = int(std::lround(picture_.dotsPerMeterX() * 0.0254));
+      dpiY = int(std::lround(picture_.dotsPerMeterY() * 0.0254));
+    }
+    if (dpiX > 0 && dpiY > 0) {
+      cinfo_.density_unit = 1;
+      cinfo_.X_density = UINT16(std::min(dpiX, 65535));
+      cinfo_.Y_density = UINT16(std::min(dpiY, 65535));
+    }
+  }
+
+  void writeMarker(int marker, const QByteArray& data) {
+    if (data.isEmpty()) return;
+    jpeg_write_marker(&cinfo_, marker, reinterpret_cast<const JOCTET*>(data.constData()),
+                      unsigned(data.size()));
+  }
+
+  void writeMarkers() {
+    writeMarker(JPEG_APP0 + 1, exif_);
+    writeMarker(JPEG_APP0 + 1, xmp_);
+    writeMarker(JPEG_APP0 + 13, iptc_);
+  }
+
+  const TIOParamsVals& params_;
+  QImage picture_;
+  QByteArray exif_;
+  QByteArray xmp_;
+  QByteArray iptc_;
+  jpeg_compress_struct cinfo_{};
+  ErrorManager err_{};
+  DestinationManager dest_{};
+};
+
+Result<bool> jpegWrite(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
+                       const ReaderParams* source) {
+  try {
+    // The encoder holds a 64 KiB output buffer: keep it off the caller's stack.
+    auto encoder = std::make_unique<JpegEncoder>(device, picture, params, source);
+    return encoder->write();
+  } catch (const std::bad_alloc&) {
+    return makeError(ErrorKind::TooLarge, QStringLiteral("JPEG: out of memory"));
+  }
+}
+
 }  // namespace
 
 const FormatEntry& jpegFormat() {
@@ -350,6 +549,7 @@ const FormatEntry& jpegFormat() {
       .probe = probeJpeg,
       .info = jpegInfo,
       .read = jpegRead,
+      .write = jpegWrite,
       .hasAlpha = false,
       .multiPage = false,
       .hasMetadata = true,

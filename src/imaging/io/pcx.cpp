@@ -14,6 +14,10 @@
 // Output: Grayscale8 when every palette entry is grey (monochrome, grey ramps), RGB32 otherwise,
 // ARGB32 for the four-plane images unless their alpha plane is zero everywhere. bitsPerSample and
 // samplesPerPixel are the header's bits per pixel per plane and number of planes.
+//
+// The writer stores RLE version 5 files: 24-bit as three planes (alpha dropped), 8-bit with the
+// 256-colour palette, 4-bit as four 1-bit planes and black and white as one.
+#include "imaging/io/byte_sink.h"
 #include "imaging/io/formats.h"
 #include "imaging/io/reader_helpers.h"
 #include "imaging/pixel_limit.h"
@@ -403,6 +407,104 @@ Result<Image> dcxRead(QIODevice& device, int page, const ReadOptions& options) {
   return image;
 }
 
+// --- Writer ---
+
+// One plane line, run-length coded: runs of up to 63, and a single byte of 0xC0 or more coded as
+// a run of one so it is not taken for a count.
+void encodePcxLine(QByteArray& out, const uchar* line, qsizetype length) {
+  qsizetype x = 0;
+  while (x < length) {
+    int run = 1;
+    while (x + run < length && run < 63 && line[x + run] == line[x])
+      ++run;
+    if (run > 1 || line[x] >= 0xC0) out.append(char(0xC0 | run));
+    out.append(char(line[x]));
+    x += run;
+  }
+}
+
+bool isBlackAndWhite(const QVector<QRgb>& table) {
+  return std::all_of(table.begin(), table.end(),
+                     [](QRgb c) { return (c & 0xFFFFFF) == 0 || (c & 0xFFFFFF) == 0xFFFFFF; });
+}
+
+Result<bool> pcxWrite(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
+                      const ReaderParams*) {
+  const int width = picture.width();
+  const int height = picture.height();
+  if (width > 0xFFFF || height > 0xFFFF)
+    return makeError(ErrorKind::Unsupported,
+                     QStringLiteral("PCX: %1 x %2 pixels exceed 65535").arg(width).arg(height));
+  const IndexedView indexed = indexedView(picture);
+  const bool paletted = !indexed.image.isNull();
+  if (paletted && indexed.table.size() > 256)
+    return makeError(ErrorKind::Unsupported,
+                     QStringLiteral("PCX: %1 palette entries").arg(indexed.table.size()));
+  int bits = paletted ? indexBits(indexed.table.size(), params.BitsPerSample) : 24;
+  // Monochrome files are read as black and white whatever their palette, so other two-colour
+  // tables go to the 16-colour planar layout.
+  if (bits == 1 && !isBlackAndWhite(indexed.table)) bits = 4;
+  const int planes = bits == 24 ? 3 : bits == 4 ? 4 : 1;
+  const int bitsPerPlane = bits == 8 || bits == 24 ? 8 : 1;
+  const qsizetype bytesPerLine = ((qsizetype(width) * bitsPerPlane + 7) / 8 + 1) / 2 * 2;
+  const bool grey = picture.format() == QImage::Format_Grayscale8;
+
+  ByteSink head;
+  head.u8(0x0A), head.u8(5), head.u8(1), head.u8(bitsPerPlane);
+  head.u16(0), head.u16(0), head.u16(quint32(width - 1)), head.u16(quint32(height - 1));
+  head.u16(quint32(std::min(writerDpi(params.DpiX, picture.dotsPerMeterX()), 0xFFFF)));
+  head.u16(quint32(std::min(writerDpi(params.DpiY, picture.dotsPerMeterY()), 0xFFFF)));
+  for (int i = 0; i < 16; ++i) {
+    QRgb c = qRgb(0, 0, 0);
+    if (bits == 1)
+      c = i == 1 ? qRgb(255, 255, 255) : c;
+    else if (bits == 4 && i < indexed.table.size())
+      c = indexed.table[i];
+    head.u8(qRed(c)), head.u8(qGreen(c)), head.u8(qBlue(c));
+  }
+  head.u8(0), head.u8(planes), head.u16(quint32(bytesPerLine)), head.u16(grey ? 2 : 1);
+  head.zeros(kHeaderSize - head.bytes.size());
+  if (auto ok = writeAll(device, head.bytes, "PCX"); !ok) return ok;
+
+  const QImage rgb = paletted ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
+  // Black and white tables may list white first: store the pixel's brightness, not its index.
+  std::array<uchar, 256> monoBit{};
+  if (bits == 1)
+    for (qsizetype i = 0; i < indexed.table.size(); ++i)
+      monoBit[i] = (indexed.table[i] & 0xFFFFFF) ? 1 : 0;
+  std::vector<uchar> line(bytesPerLine);
+  QByteArray out;
+  for (int y = 0; y < height; ++y) {
+    out.clear();
+    for (int plane = 0; plane < planes; ++plane) {
+      std::fill(line.begin(), line.end(), 0);
+      if (bits == 24) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+          line[x] = uchar(plane == 0 ? qRed(row[x]) : plane == 1 ? qGreen(row[x]) : qBlue(row[x]));
+      } else if (bits == 8) {
+        std::copy_n(indexed.image.constScanLine(y), width, line.begin());
+      } else {
+        const uchar* row = indexed.image.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+          const int bit = bits == 1 ? monoBit[row[x]] : (row[x] >> plane) & 1;
+          if (bit) line[x / 8] |= uchar(0x80 >> (x % 8));
+        }
+      }
+      encodePcxLine(out, line.data(), bytesPerLine);
+    }
+    if (auto ok = writeAll(device, out, "PCX"); !ok) return ok;
+  }
+  if (bits != 8) return true;
+  ByteSink palette;
+  palette.u8(0x0C);
+  for (int i = 0; i < 256; ++i) {
+    const QRgb c = i < indexed.table.size() ? indexed.table[i] : qRgb(0, 0, 0);
+    palette.u8(qRed(c)), palette.u8(qGreen(c)), palette.u8(qBlue(c));
+  }
+  return writeAll(device, palette.bytes, "PCX");
+}
+
 }  // namespace
 
 const FormatEntry& pcxFormat() {
@@ -412,6 +514,7 @@ const FormatEntry& pcxFormat() {
       .probe = probePcx,
       .info = pcxInfo,
       .read = pcxRead,
+      .write = pcxWrite,
       .hasAlpha = true,
       .multiPage = false,
       .hasMetadata = false,

@@ -11,6 +11,10 @@
 // TGA has no signature, so the header is checked hard before anything else is believed.
 // bitsPerSample and samplesPerPixel: indices give their depth as one sample, 15/16-bit 5 x 3,
 // 24-bit 8 x 3, grey 8 x 1; an alpha channel in effect adds one sample (5 x 4, 8 x 4, 8 x 2).
+//
+// The writer stores 8-bit colour-mapped, grey, 24-bit and 32-bit with alpha, raw or RLE, top
+// row first, with a 2.0 footer.
+#include "imaging/io/byte_sink.h"
 #include "imaging/io/formats.h"
 #include "imaging/io/reader_helpers.h"
 #include "imaging/pixel_limit.h"
@@ -362,6 +366,94 @@ Result<Image> tgaRead(QIODevice& device, int page, const ReadOptions& options) {
   return decoder.decode();
 }
 
+// --- Writer ---
+
+// Packets never cross a row: raw packets of differing pixels and run packets of equal ones, at
+// most 128 pixels each.
+void encodeTgaRow(QByteArray& out, const char* row, int width, int pixelBytes) {
+  const auto same = [&](int a, int b) {
+    return std::equal(row + qsizetype(a) * pixelBytes, row + qsizetype(a + 1) * pixelBytes,
+                      row + qsizetype(b) * pixelBytes);
+  };
+  int x = 0;
+  while (x < width) {
+    int run = 1;
+    while (x + run < width && run < 128 && same(x, x + run))
+      ++run;
+    if (run >= 2) {
+      out.append(char(0x80 | (run - 1)));
+      out.append(row + qsizetype(x) * pixelBytes, pixelBytes);
+      x += run;
+      continue;
+    }
+    int raw = 1;
+    while (x + raw < width && raw < 128 && !(x + raw + 1 < width && same(x + raw, x + raw + 1)))
+      ++raw;
+    out.append(char(raw - 1));
+    out.append(row + qsizetype(x) * pixelBytes, qsizetype(raw) * pixelBytes);
+    x += raw;
+  }
+}
+
+Result<bool> tgaWrite(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
+                      const ReaderParams*) {
+  const int width = picture.width();
+  const int height = picture.height();
+  if (width > 0xFFFF || height > 0xFFFF)
+    return makeError(ErrorKind::Unsupported,
+                     QStringLiteral("TGA: %1 x %2 pixels exceed 65535").arg(width).arg(height));
+  const bool grey = picture.format() == QImage::Format_Grayscale8;
+  const IndexedView indexed = grey ? IndexedView{} : indexedView(picture);
+  const bool mapped = !indexed.image.isNull();
+  if (mapped && indexed.table.size() > 256)
+    return makeError(ErrorKind::Unsupported,
+                     QStringLiteral("TGA: %1 palette entries").arg(indexed.table.size()));
+  const bool alpha = !grey && !mapped && picture.hasAlphaChannel();
+  const int pixelBytes = grey || mapped ? 1 : alpha ? 4 : 3;
+  const int type = (mapped ? 1 : grey ? 3 : 2) + (params.TGA_Compressed ? 8 : 0);
+
+  ByteSink head;
+  head.u8(0), head.u8(mapped ? 1 : 0), head.u8(type);
+  head.u16(0), head.u16(mapped ? quint32(indexed.table.size()) : 0), head.u8(mapped ? 24 : 0);
+  head.u16(0), head.u16(0), head.u16(quint32(width)), head.u16(quint32(height));
+  head.u8(pixelBytes * 8);
+  head.u8(0x20 | (alpha ? 8 : 0));  // rows top to bottom
+  if (mapped) {
+    for (const QRgb c : indexed.table)
+      head.u8(qBlue(c)), head.u8(qGreen(c)), head.u8(qRed(c));
+  }
+  if (auto ok = writeAll(device, head.bytes, "TGA"); !ok) return ok;
+
+  const QImage source = grey || mapped ? (mapped ? indexed.image : picture)
+                                       : picture.convertToFormat(alpha ? QImage::Format_ARGB32
+                                                                       : QImage::Format_RGB32);
+  QByteArray row(qsizetype(width) * pixelBytes, '\0');
+  QByteArray out;
+  for (int y = 0; y < height; ++y) {
+    if (pixelBytes == 1) {
+      std::copy_n(source.constScanLine(y), width, row.data());
+    } else {
+      const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+      char* p = row.data();
+      for (int x = 0; x < width; ++x) {
+        *p++ = char(qBlue(line[x])), *p++ = char(qGreen(line[x])), *p++ = char(qRed(line[x]));
+        if (alpha) *p++ = char(qAlpha(line[x]));
+      }
+    }
+    out.clear();
+    if (params.TGA_Compressed)
+      encodeTgaRow(out, row.constData(), width, pixelBytes);
+    else
+      out = row;
+    if (auto ok = writeAll(device, out, "TGA"); !ok) return ok;
+  }
+
+  ByteSink footer;
+  footer.u32(0), footer.u32(0);
+  footer.bytes.append(kFooterSignature, sizeof kFooterSignature);
+  return writeAll(device, footer.bytes, "TGA");
+}
+
 }  // namespace
 
 const FormatEntry& tgaFormat() {
@@ -372,6 +464,7 @@ const FormatEntry& tgaFormat() {
       .probe = nullptr,
       .info = tgaInfo,
       .read = tgaRead,
+      .write = tgaWrite,
       .hasAlpha = true,
       .multiPage = false,
       .hasMetadata = false,
