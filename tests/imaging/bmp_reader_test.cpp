@@ -70,17 +70,6 @@ QByteArray writeBmp(const Bmp& b) {
   return out + header + b.pixels;
 }
 
-struct PixelCase {
-  const char* name;
-  QByteArray bytes;
-  int width;
-  int height;
-  std::vector<QRgb> expected;  // top row first
-  QImage::Format format;
-  int bitsPerSample;
-  int samplesPerPixel;
-};
-
 // A case whose pixels are palette entries chosen by index(x, y).
 PixelCase palettedCase(const char* name, Bmp b, const std::function<int(int, int)>& index,
                        bool topDown = false) {

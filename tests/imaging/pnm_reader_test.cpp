@@ -34,17 +34,6 @@ QByteArray be16(std::initializer_list<int> values) {
   return out;
 }
 
-struct PixelCase {
-  const char* name;
-  QByteArray bytes;
-  int width;
-  int height;
-  std::vector<QRgb> expected;  // top row first
-  QImage::Format format;
-  int bitsPerSample;
-  int samplesPerPixel;
-};
-
 std::vector<PixelCase> pixelCases() {
   const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
   std::vector<PixelCase> cases;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumora::testing {
 
@@ -128,5 +129,18 @@ inline void expectAbortFromReport(const QByteArray& bytes, const QString& name, 
   };
   expectDecodeError(bytes, name, imaging::ErrorKind::Aborted, options);
 }
+
+// One decoded-pixels case of a reader's table: the file, the picture it must give (top row first)
+// and what the reader must report about it.
+struct PixelCase {
+  const char* name;
+  QByteArray bytes;
+  int width;
+  int height;
+  std::vector<QRgb> expected;  // top row first
+  QImage::Format format;
+  int bitsPerSample;
+  int samplesPerPixel;
+};
 
 }  // namespace lumora::testing
