@@ -11,7 +11,22 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include <memory>
+
 namespace lumora::imaging {
+
+// A multi-page file being written (PDF, TIFF, GIF): each page is encoded when it arrives and only
+// the closing parts wait for finish(), so a long document never holds more than one page in
+// memory. The device stays open and seekable for the sink's whole life.
+class DocumentSink {
+ public:
+  virtual ~DocumentSink() = default;
+  // Adds the picture as the next page or frame.
+  virtual Result<bool> append(const QImage& picture, const TIOParamsVals& params,
+                              const ReaderParams* source) = 0;
+  // Writes what follows the last page; nothing may be appended afterwards.
+  virtual Result<bool> finish() = 0;
+};
 
 struct FormatEntry {
   FileFormat format = FileFormat::Unknown;
@@ -29,9 +44,24 @@ struct FormatEntry {
   // metadata blocks, which the writer keeps as the parameters say. Null for read-only formats.
   Result<bool> (*write)(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
                         const ReaderParams* source) = nullptr;
+  // Starts a multi-page file on a fresh device; null for single-image formats.
+  std::unique_ptr<DocumentSink> (*openDocument)(QIODevice& device) = nullptr;
   bool hasAlpha = false;
   bool multiPage = false;
   bool hasMetadata = false;
 };
+
+}  // namespace lumora::imaging
+
+namespace lumora::imaging {
+
+// A single-image write of a multi-page format: a document of one page.
+inline Result<bool> writeOnePageDocument(const FormatEntry& entry, QIODevice& device,
+                                         const QImage& picture, const TIOParamsVals& params,
+                                         const ReaderParams* source) {
+  std::unique_ptr<DocumentSink> sink = entry.openDocument(device);
+  if (auto appended = sink->append(picture, params, source); !appended) return appended;
+  return sink->finish();
+}
 
 }  // namespace lumora::imaging

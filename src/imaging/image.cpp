@@ -44,6 +44,8 @@ QString fileFormatName(FileFormat format) {
       return QStringLiteral("XPM");
     case FileFormat::Xbm:
       return QStringLiteral("XBM");
+    case FileFormat::Pdf:
+      return QStringLiteral("PDF");
     case FileFormat::Plugin:
       return QStringLiteral("plug-in");
     case FileFormat::Unknown:

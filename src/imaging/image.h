@@ -29,6 +29,7 @@ enum class FileFormat {
   Svg,
   Xpm,
   Xbm,
+  Pdf,     // written only
   Plugin,  // read by the optional runtime module
 };
 

@@ -1,10 +1,10 @@
 #include "imaging/registry.h"
 
+#include "imaging/atomic_file.h"
 #include "imaging/format_module.h"
 #include "imaging/io/formats.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 
 namespace lumora::imaging {
@@ -16,26 +16,10 @@ constexpr qint64 kProbeBytes = 64;
 // raw files built on TIFF before TIFF; formats without a signature last).
 std::span<const FormatEntry* const> table() {
   static const FormatEntry* const entries[] = {
-      &jpegFormat(),
-      &pngFormat(),
-      &cameraRawFormat(),
-      &bmpFormat(),
-      &tiffFormat(),
-      &gifFormat(),
-      &icoFormat(),
-      &curFormat(),
-      &psdFormat(),
-      &jpeg2000Format(),
-      &webpFormat(),
-      &heifFormat(),
-      &svgFormat(),
-      &xpmFormat(),
-      &xbmFormat(),
-      &dcxFormat(),
-      &pcxFormat(),
-      &pnmFormat(),
-      &tgaFormat(),
-      &wbmpFormat(),
+      &jpegFormat(), &pngFormat(),  &cameraRawFormat(), &bmpFormat(), &tiffFormat(),
+      &gifFormat(),  &icoFormat(),  &curFormat(),       &psdFormat(), &jpeg2000Format(),
+      &webpFormat(), &heifFormat(), &svgFormat(),       &xpmFormat(), &xbmFormat(),
+      &dcxFormat(),  &pcxFormat(),  &pnmFormat(),       &tgaFormat(), &wbmpFormat(),
   };
   return entries;
 }
@@ -137,14 +121,11 @@ Result<bool> writeImage(const QString& path, const QImage& picture, const TIOPar
                      QStringLiteral("%1: no writer for this file name").arg(path));
   if (picture.isNull())
     return makeError(ErrorKind::Corrupt, QStringLiteral("%1: nothing to write").arg(path));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: %2").arg(path, file.errorString()));
-  auto written = entry->write(file, picture, params, source);
+  AtomicFile file(path);
+  if (auto opened = file.open(); !opened) return opened;
+  auto written = entry->write(file.device(), picture, params, source);
   if (!written) return written.error();  // the temporary file is removed with `file`
-  if (!file.commit())
-    return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: %2").arg(path, file.errorString()));
-  return true;
+  return file.commit();
 }
 
 Result<Image> readImage(const QString& path, int page, const ReadOptions& options) {

@@ -6,6 +6,7 @@
 // destructors alive across those calls.
 #include "imaging/io/formats.h"
 #include "imaging/metadata.h"
+#include "imaging/metadata_writer.h"
 #include "imaging/orientation.h"
 #include "imaging/pixel_limit.h"
 
@@ -17,17 +18,12 @@
 
 #include <QSysInfo>
 
-#include <exiv2/error.hpp>
-#include <exiv2/exif.hpp>
-#include <exiv2/types.hpp>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -381,42 +377,6 @@ void termDestination(j_compress_ptr cinfo) {
   flushOutput(cinfo, kOutputBufferSize - dest->pub.free_in_buffer);
 }
 
-// The source's EXIF with the orientation reset (the pixels arrive upright) and the pixel size of
-// the new picture. Empty when the block cannot be rewritten and would turn the picture wrongly.
-QByteArray updatedExif(const QByteArray& block, int sourceOrientation, QSize size) {
-  try {
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
-    Exiv2::ExifData data;
-    const auto* bytes = reinterpret_cast<const Exiv2::byte*>(block.constData());
-    const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(data, bytes, uint32_t(block.size()));
-    data["Exif.Image.Orientation"] = uint16_t(1);
-    data["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
-    data["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
-    Exiv2::Blob blob;
-    Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order,
-                              data);
-    if (!blob.empty())
-      return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
-  } catch (...) {
-  }
-  return sourceOrientation == 1 ? block : QByteArray();
-}
-
-// IPTC records wrapped as the Photoshop image resource 0x0404.
-QByteArray photoshopIptc(const QByteArray& iptc) {
-  QByteArray out(
-      "Photoshop 3.0\0"
-      "8BIM\x04\x04\0\0",
-      22);
-  const quint32 size = quint32(iptc.size());
-  for (int shift : {24, 16, 8, 0})
-    out.append(char((size >> shift) & 0xFF));
-  out.append(iptc);
-  if (iptc.size() % 2) out.append('\0');
-  return out;
-}
-
 class JpegEncoder {
  public:
   JpegEncoder(QIODevice& device, const QImage& picture, const TIOParamsVals& params,
@@ -462,7 +422,7 @@ class JpegEncoder {
  private:
   void collectMarkers(const ReaderParams& source) {
     if (!params_.ResetExif && !source.exifBlock.isEmpty()) {
-      const QByteArray exif = updatedExif(source.exifBlock, source.orientation, picture_.size());
+      const QByteArray exif = updatedExif(source.exifBlock, source.orientation, picture_);
       if (!exif.isEmpty() && exif.size() + 6 <= kMaxMarkerData)
         exif_ = QByteArray("Exif\0\0", 6) + exif;
     }
