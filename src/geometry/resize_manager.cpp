@@ -334,27 +334,35 @@ bool TKtResizeManager::GetCenterCanvasSize(const TResizeInfo* Info, const TBorde
   return true;
 }
 
-void TKtResizeManager::ResampleImage(const TResizeInfo* Info, QImage& Image, QRgb Background) {
+void TKtResizeManager::ResampleImage(const TResizeInfo* Info, QImage& Image, QRgb Background,
+                                     QSize Stored) {
   if (!Info || !Info->PInfo || Image.isNull()) return;
-  const int Ow = Image.width();
-  const int Oh = Image.height();
+  // Sizes always follow the stored size, so a picture decoded at a reduced size ends exactly as
+  // a full decode would.
+  const int Ow = Stored.isValid() ? Stored.width() : Image.width();
+  const int Oh = Stored.isValid() ? Stored.height() : Image.height();
   int W = Ow, H = Oh;
   GetResampleSize(Ow, Oh, Info, W, H);
-  if (W == Ow && H == Oh) return;
 
   const TResizeBySizeInfo* S = Info->ResizeType == rtBySize ? Info->bySize() : nullptr;
   const TResizeByPercentInfo* P = Info->ResizeType == rtByPercent ? Info->byPercent() : nullptr;
   if (!S && !P) return;
-  QImage Result =
-      imaging::resample(Image, QSize(W, H), ResampleFilterOf(S ? S->Filter : P->Filter));
-  if (Result.isNull()) return;
+  QImage Result = Image;
+  if (Image.size() != QSize(W, H)) {
+    Result = imaging::resample(Image, QSize(W, H), ResampleFilterOf(S ? S->Filter : P->Filter));
+    if (Result.isNull()) return;
+  }
   if (S && S->Rule == 3) {
+    // Cut even when no resampling was needed: a picture that covers the box at its own size
+    // must still end at the box size.
     int Bw = Ow, Bh = Oh;
     GetResizeSize(Ow, Oh, Info, Bw, Bh);
     const QSize Box(Bw, Bh);
-    QImage Cut =
-        imaging::resizeCanvas(Result, Box, imaging::centredOffset(Result.size(), Box), Background);
-    if (!Cut.isNull()) Result = std::move(Cut);
+    if (Result.size() != Box) {
+      QImage Cut = imaging::resizeCanvas(Result, Box, imaging::centredOffset(Result.size(), Box),
+                                         Background);
+      if (!Cut.isNull()) Result = std::move(Cut);
+    }
   }
   Image = std::move(Result);
 }

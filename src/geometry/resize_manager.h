@@ -89,11 +89,12 @@ class TKtResizeManager {
   static bool GetCenterCanvasSize(const TResizeInfo* Info, const TBorderInfo* BorderInfo, int Ow,
                                   int Oh, int& W, int& H);
 
-  // First resize step: resamples the working image to GetResampleSize of its current size; for
-  // the Crop rule the result is then cut to the box around the centre, any new area taking
-  // Background (the working view's background colour).
+  // First resize step: resamples the working image to GetResampleSize of its stored size (its
+  // current size when Stored is not given); for the Crop rule the result is then cut to the box
+  // around the centre, any new area taking Background (the working view's background colour).
+  // A picture decoded at a reduced size comes out at exactly the size of a full decode.
   static void ResampleImage(const TResizeInfo* Info, QImage& Image,
-                            QRgb Background = qRgb(255, 255, 255));
+                            QRgb Background = qRgb(255, 255, 255), QSize Stored = QSize());
   // Second resize step, after the border: for the Center rule, centres the working image on the
   // canvas of GetCenterCanvasSize(Stored) filled with the setting's opaque Background.
   static void ResizeImage(const TResizeInfo* Info, const TBorderInfo* BorderInfo, QImage& Image,

@@ -44,6 +44,11 @@ Result<bool> AtomicFile::open() {
 }
 
 Result<bool> AtomicFile::commit() {
+  return commitAs(target_);
+}
+
+Result<bool> AtomicFile::commitAs(const QString& path) {
+  target_ = path;
   if (!temp_.isOpen())
     return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: not open").arg(target_));
   auto fail = [this](const QString& why) {

@@ -29,6 +29,8 @@ class AtomicFile {
   // Puts the data in place: flush, sync, rename over the target. After a failure nothing of the
   // write remains and the target is as it was.
   Result<bool> commit();
+  // The same, under another name in the target's folder (where the temporary file lies).
+  Result<bool> commitAs(const QString& path);
   // Drops everything written so far.
   void discard();
 

@@ -407,6 +407,32 @@ TEST(ResizeResampleImage, CropRuleFillsTheRowLostToTheDoubleScale) {
   }
 }
 
+TEST(ResizeResampleImage, CropRuleCutsAPictureThatAlreadyCoversTheBox) {
+  // 40x40 into 40x20 covers at scale 1: nothing to resample, yet the box must be cut out.
+  const QImage Source = test::CodedPicture(40, 40);
+  QImage Image = Source;
+  TKtResizeManager::ResampleImage(Box(40, 20, 3).get(), Image);
+  EXPECT_EQ(Image.convertToFormat(QImage::Format_RGB32),
+            Source.copy(0, 10, 40, 20).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(ResizeResampleImage, ReducedDecodeEndsAtTheFullDecodeSize) {
+  // A 401x301 source decoded at a quarter (101x76) still ends at the sizes the stored size gives.
+  struct Case {
+    const char* Name;
+    std::shared_ptr<TResizeInfo> Info;
+    QSize Expected;
+  };
+  for (const Case& C : {Case{"fit", Box(100, 100, 0), QSize(100, 75)},
+                        Case{"percent", Percent(10), QSize(40, 30)},
+                        Case{"crop", Box(50, 50, 3), QSize(50, 50)}}) {
+    SCOPED_TRACE(C.Name);
+    QImage Image = test::CodedPicture(101, 76);
+    TKtResizeManager::ResampleImage(C.Info.get(), Image, qRgb(255, 255, 255), QSize(401, 301));
+    EXPECT_EQ(Image.size(), C.Expected);
+  }
+}
+
 TEST(ResizeResizeImage, CentresThePictureOnTheBackground) {
   // 400x300 stored, Center 100x100 with a 1 px border: the working image is 102x77 by now, the
   // canvas 102x102 with the picture trunc(25 / 2) = 12 rows down.

@@ -1,0 +1,66 @@
+// One call of ConvertImages: the coordinating side of the run. It hands sources to the workers a
+// few ahead of the one it is reading, reads their channels in list order, asks the observer,
+// puts outputs in place and counts.
+#pragma once
+
+#include "engine/image_manager.h"
+#include "engine/run_channel.h"
+#include "engine/source_task.h"
+
+#include <QThreadPool>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace lumora {
+
+class TConversionRun {
+ public:
+  TConversionRun(TKtImageManager& Manager, const TConvertInfo& Job, TRunObserver& Observer);
+  ~TConversionRun();
+
+  TConvertReturnInfo ConvertEachImage();
+  TConvertReturnInfo ConvertInOneDocument();
+
+ private:
+  // How reading one source's channel ended.
+  struct TSourceEnd {
+    bool Counted = false;  // the worker counted it (paged, or a picture was produced)
+    bool Paged = false;    // converted page by page
+    bool EndRun = false;   // an answer ended the run
+  };
+  using TEventHandler = std::function<bool(TRunEvent&)>;  // false ends the run
+
+  void Dispatch(int Index, std::uint8_t Steps, bool ToDocument, bool FitGif);
+  void DispatchAhead(int Head, const std::vector<int>& Order, std::uint8_t Steps,
+                     bool ToDocument, bool FitGif);
+  // Reads the channel of Index until its worker returns; Handle gets the results.
+  TSourceEnd ReadSource(int Index, const TEventHandler& Handle);
+  // The events every run handles alike (missing source, questions, failures).
+  bool HandleCommon(int Index, TRunEvent& Event, bool& EndRun);
+  void PollCancel();
+  void StopWorkers();
+  void WriteBackIcoSizes(std::uint8_t Sizes);
+  TConvertInfo WorkerJob() const;
+  std::unique_ptr<TWatermarkStamp> TakeStamp();
+  void ReturnStamp(std::unique_ptr<TWatermarkStamp> Stamp);
+  QString OnePageOutputPath(int Index, int Page) const;
+
+  TKtImageManager& FManager;
+  const TConvertInfo& FJob;
+  TRunObserver& FObserver;
+  std::atomic<bool> FAbort{false};
+  bool FCancelled = false;
+  bool FSkipAllMissing = false;
+  QThreadPool FPool;
+  int FLookahead = 2;
+  std::map<int, std::unique_ptr<TRunChannel>> FChannels;
+  int FNextDispatch = 0;
+  std::mutex FStampMutex;
+  std::vector<std::unique_ptr<TWatermarkStamp>> FStamps;
+};
+
+}  // namespace lumora

@@ -1,0 +1,108 @@
+#include "engine/image_manager.h"
+
+#include "engine/conversion_run.h"
+#include "engine/format_table.h"
+#include "engine/run_messages.h"
+#include "imagelist/utility.h"
+
+#include <QFileInfo>
+
+namespace lumora {
+namespace {
+
+// Leaves out every source that does not exist, after one question. A one-image-per-output job
+// marks the output "skip" so the other sources keep their output paths; a one-document job, which
+// has no output list, drops the source.
+void CheckSources(TConvertInfo& Job, TRunObserver& Observer) {
+  bool Agreed = false;
+  for (qsizetype I = Job.SrcFiles.size() - 1; I >= 0; --I) {
+    if (QFileInfo::exists(Job.SrcFiles[I])) continue;
+    if (!Agreed) {
+      if (Observer.ShowMessage(TMsgDlgType::mtError, mbOK | mbCancel,
+                               run_messages::MissingBeforeRun()) != TModalResult::mrOk) {
+        Job.SrcFiles.clear();
+        Job.DesFiles.clear();
+        return;
+      }
+      Agreed = true;
+    }
+    if (I < Job.DesFiles.size()) {
+      Job.DesFiles[I] = kSkipOutput;
+    } else {
+      Job.SrcFiles.removeAt(I);
+    }
+  }
+}
+
+// Leading characters of Text that fit into Width pixels.
+qsizetype FittingLength(const QString& Text, const std::function<int(const QString&)>& TextWidth,
+                        int Width) {
+  qsizetype Low = 0, High = Text.size();
+  while (Low < High) {
+    const qsizetype Mid = (Low + High + 1) / 2;
+    if (TextWidth(Text.left(Mid)) <= Width)
+      Low = Mid;
+    else
+      High = Mid - 1;
+  }
+  return Low;
+}
+
+}  // namespace
+
+TKtImageManager::TKtImageManager() = default;
+TKtImageManager::~TKtImageManager() = default;
+
+bool TKtImageManager::Initialize(const QString& SkinName) {
+  if (QFileInfo::exists(SkinName)) FSkinName = SkinName;
+  return true;
+}
+
+QString TKtImageManager::GetFormatExt(TImageFormat Format) {
+  return lumora::GetFormatExt(Format);
+}
+
+TConvertReturnInfo TKtImageManager::ConvertImages(const TConvertInfo& Info,
+                                                  TRunObserver& Observer) {
+  TConvertInfo Job = Info;  // the lists are the run's own; the records stay shared
+  CheckSources(Job, Observer);
+  if (Job.SrcFiles.isEmpty()) return {};
+  TConversionRun Run(*this, Job, Observer);
+  return Job.InOneDoc ? Run.ConvertInOneDocument() : Run.ConvertEachImage();
+}
+
+QString TKtImageManager::DealStr(const QString& Str,
+                                 const std::function<int(const QString&)>& TextWidth, int Width) {
+  if (TextWidth(Str) <= Width) return Str;
+  const qsizetype N = FittingLength(Str, TextWidth, Width);
+  const QString First = Str.left(N);
+  QString Rest = Str.mid(N);
+  if (TextWidth(Rest) > Width) {
+    const qsizetype M = FittingLength(Rest, TextWidth, Width);
+    const qsizetype Cut = std::max<qsizetype>(0, M - 4);
+    Rest = Rest.left(Cut) + QStringLiteral("...") + QChar(u'\0') + Rest.mid(Cut);
+  }
+  return First + QStringLiteral("\r\n") + Rest;
+}
+
+QString TKtImageManager::ResolveDocumentName(TSameNameAnswer Answer, const QString& Folder,
+                                             const QString& Name, const QString& Ext,
+                                             TRunObserver& Observer) {
+  const auto Unique = [&] { return MakeUniqueName(Folder, Ext, Name, 1, {}); };
+  switch (Answer) {
+    case TSameNameAnswer::snOverwrite: {
+      const QString Target = Folder + Name + Ext;
+      if (!QFileInfo::exists(Target) || IsFileWritable(Target)) return Name;
+      return Observer.ShowMessage(TMsgDlgType::mtError, mbYes | mbNo,
+                                  run_messages::CannotOverwrite(Target)) == TModalResult::mrYes
+                 ? Unique()
+                 : kSkipOutput;
+    }
+    case TSameNameAnswer::snRename:
+      return Unique();
+    default:
+      return kSkipOutput;
+  }
+}
+
+}  // namespace lumora

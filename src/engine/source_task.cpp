@@ -1,0 +1,131 @@
+#include "engine/source_task.h"
+
+#include "engine/abortable_device.h"
+#include "imaging/registry.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumora {
+namespace {
+
+TRunEvent Event(TRunEvent::TKind Kind, QString Reason = {}, int Page = 0) {
+  TRunEvent E;
+  E.Kind = Kind;
+  E.Reason = std::move(Reason);
+  E.Page = Page;
+  return E;
+}
+
+// A failed load: a file that cannot be opened gets a box, anything else is only reported.
+TRunEvent LoadFailure(const imaging::Error& Error, int Page) {
+  return Event(Error.kind == imaging::ErrorKind::CannotOpen ? TRunEvent::evOpenFailed
+                                                            : TRunEvent::evLoadFailed,
+               Error.message, Page);
+}
+
+std::uint8_t IcoSizesOf(const TConvertInfo& Job) {
+  if (!Job.PFormatInfo) return 0;
+  const auto* Ico = std::get_if<TIcoFormatInfo>(Job.PFormatInfo.get());
+  return Ico ? Ico->Sizes : 0;
+}
+
+// Encodes the picture into a temporary file beside the output; the coordinator puts it in place.
+TRunEvent Encode(const TSourceTask& Task, const QImage& Picture,
+                 const imaging::TIOParamsVals& Params, const imaging::ReaderParams& Source,
+                 int Page) {
+  const QString& Target = Task.Job.DesFiles[Task.Index];
+  const imaging::FormatEntry* Entry = imaging::writerForFileName(Target);
+  if (!Entry)
+    return Event(TRunEvent::evWriteFailed, QStringLiteral("no writer for this file name"), Page);
+  auto File = std::make_unique<imaging::AtomicFile>(Target);
+  if (auto Opened = File->open(); !Opened)
+    return Event(TRunEvent::evCreateFailed, Opened.error().message, Page);
+  TAbortableDevice Device(File->device(), *Task.Abort);
+  auto Written = Entry->write(Device, Picture, Params, &Source);
+  if (!Written) return Event(TRunEvent::evWriteFailed, Written.error().message, Page);
+  TRunEvent E = Event(TRunEvent::evWritten, {}, Page);
+  E.File = std::move(File);
+  return E;
+}
+
+}  // namespace
+
+bool IsPagedFormat(imaging::FileFormat Format) {
+  return Format == imaging::FileFormat::Tiff || Format == imaging::FileFormat::Gif;
+}
+
+void RunSourceTask(const TSourceTask& Task, TRunChannel& Channel) {
+  const QString& Path = Task.Job.SrcFiles[Task.Index];
+  TRunEvent Done = Event(TRunEvent::evDone);
+  if (!QFileInfo::exists(Path)) {
+    Channel.Post(Event(TRunEvent::evMissing));
+    Channel.Post(std::move(Done));
+    return;
+  }
+  Channel.Post(Event(TRunEvent::evStarted));
+
+  // The source stays open for all its pages: an output renamed over it cannot change what is
+  // still to be read.
+  QFile Source(Path);
+  if (!Source.open(QIODevice::ReadOnly)) {
+    Channel.Post(Event(TRunEvent::evOpenFailed, Source.errorString()));
+    Channel.Post(std::move(Done));
+    return;
+  }
+  auto Info = imaging::readInfo(Source, Path);
+  if (!Info) {
+    Channel.Post(LoadFailure(Info.error(), 0));
+    Channel.Post(std::move(Done));
+    return;
+  }
+  const bool Paged = IsPagedFormat(Info->format);
+  const int Pages = Paged ? std::max(1, Info->pageCount) : 1;
+  bool AnyWritten = false;
+  for (int Page = 0; Page < Pages; ++Page) {
+    if (Task.Abort->load()) return;
+    imaging::ReadOptions Options;
+    Options.abort = Task.Abort;
+    if (!Paged) Options.reduceTo = ReducedDecodeSize(Task.Job, Info.value(), Task.Steps);
+    auto Loaded = imaging::readImage(Source, Path, Page, Options);
+    if (!Loaded) {
+      if (Task.Abort->load()) return;
+      Channel.Post(LoadFailure(Loaded.error(), Page));
+      if (Paged) continue;
+      Channel.Post(std::move(Done));
+      return;
+    }
+    imaging::Image& Image = Loaded.value();
+    // Every size follows the picture as stored, also when it was decoded smaller.
+    const QSize Stored = Options.reduceTo.isEmpty() ? Image.pixels.size()
+                                                    : QSize(Image.params.width, Image.params.height);
+    if (OutputTooLarge(Task.Job, Stored) && !Channel.Ask(Event(TRunEvent::evOversize, {}, Page)))
+      return;  // the run ends here
+    const TProcessResult Processed =
+        ProcessImage(Image.pixels, Stored, Task.Steps, Task.Index, Task.Job, Task.Watermarks);
+    if (Task.Abort->load()) return;
+    TRunEvent Result;
+    if (Task.ToDocument) {
+      if (Task.FitGif) FitGifCanvas(Task.Job, Image.pixels);
+      Result = Event(TRunEvent::evImage, {}, Page);
+      Result.Picture = std::move(Image.pixels);
+      Result.Params = Processed.Params;
+      Result.Source = std::make_shared<const imaging::ReaderParams>(std::move(Image.params));
+    } else {
+      Result = Encode(Task, Image.pixels, Processed.Params, Image.params, Page);
+      if (Task.Abort->load()) return;
+    }
+    Result.IcoSizes = IcoSizesOf(Task.Job);
+    Result.Paged = Paged;
+    AnyWritten = AnyWritten || Result.Kind == TRunEvent::evWritten ||
+                 Result.Kind == TRunEvent::evImage;
+    Channel.Post(std::move(Result));
+  }
+  // A paged source counts once however many of its pages were written; a single image only when
+  // it was (the coordinator may still fail to put it in place).
+  Done.Counted = Paged || AnyWritten;
+  Done.Paged = Paged;
+  Channel.Post(std::move(Done));
+}
+
+}  // namespace lumora
