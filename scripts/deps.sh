@@ -20,6 +20,8 @@ packages=(
   libimage-exiftool-perl xvfb xauth imagemagick libvips-tools
   # independent encoders and decoders that tests check our codecs against
   python3-pil libtiff-tools webp libheif-examples libopenjp2-tools
+  # PDF checks: structure (qpdf), document information and rendering (poppler-utils)
+  qpdf poppler-utils
   # the optional plug-in module for the remaining input formats
   libgraphicsmagick++1-dev
 )

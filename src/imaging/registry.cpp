@@ -20,6 +20,7 @@ std::span<const FormatEntry* const> table() {
       &gifFormat(),  &icoFormat(),  &curFormat(),       &psdFormat(), &jpeg2000Format(),
       &webpFormat(), &heifFormat(), &svgFormat(),       &xpmFormat(), &xbmFormat(),
       &dcxFormat(),  &pcxFormat(),  &pnmFormat(),       &tgaFormat(), &wbmpFormat(),
+      &pdfFormat(),
   };
   return entries;
 }
@@ -38,6 +39,13 @@ Result<bool> openFile(QFile& file) {
   return true;
 }
 
+// The entry named by the file's extension, when it can read: write-only formats (PDF) have no
+// reader to hand the file to.
+const FormatEntry* readableFormatForFileName(const QString& fileName) {
+  const FormatEntry* entry = formatForFileName(fileName);
+  return entry && entry->read && entry->info ? entry : nullptr;
+}
+
 // How a file is read: a built-in entry, or the optional module by the file's extension.
 struct Reader {
   const FormatEntry* entry = nullptr;
@@ -48,7 +56,7 @@ struct Reader {
 Result<Reader> readerFor(QIODevice& device, const QString& fileName) {
   if (device.size() == 0) return makeError(ErrorKind::Corrupt, QStringLiteral("the file is empty"));
   if (const FormatEntry* entry = detectFormat(device, fileName)) return Reader{entry, nullptr, {}};
-  if (const FormatEntry* named = formatForFileName(fileName))
+  if (const FormatEntry* named = readableFormatForFileName(fileName))
     return makeError(
         ErrorKind::Corrupt,
         QStringLiteral("the content is not valid %1 data").arg(fileFormatName(named->format)));
@@ -80,7 +88,7 @@ const FormatEntry* detectFormat(QIODevice& device, const QString& fileName) {
   for (const FormatEntry* entry : table())
     if (entry->probe && entry->probe(head, suffix)) return entry;
   // A name alone is trusted only for formats that have no signature to check.
-  const FormatEntry* byName = formatForFileName(fileName);
+  const FormatEntry* byName = readableFormatForFileName(fileName);
   return byName && !byName->probe ? byName : nullptr;
 }
 

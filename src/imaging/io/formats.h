@@ -26,5 +26,7 @@ const FormatEntry& heifFormat();
 const FormatEntry& svgFormat();
 const FormatEntry& xpmFormat();
 const FormatEntry& xbmFormat();
+// Written only.
+const FormatEntry& pdfFormat();
 
 }  // namespace lumora::imaging
