@@ -64,7 +64,9 @@ QSize ReducedDecodeSize(const TConvertInfo& Job, const imaging::ReaderParams& So
   int W = Source.width, H = Source.height;
   TKtResizeManager::GetResampleSize(Source.width, Source.height, Resize, W, H);
   if (W < 1 || H < 1 || 2 * W > Source.width || 2 * H > Source.height) return {};
-  return QSize(W, H);
+  // The decoder's own reduction is a coarse filter: leave at least a halving to the resampler,
+  // whose result then matches a full decode's within a fraction of a decibel.
+  return QSize(std::min(2 * W, Source.width), std::min(2 * H, Source.height));
 }
 
 void FitGifCanvas(const TConvertInfo& Job, QImage& Image) {
