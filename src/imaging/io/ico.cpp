@@ -12,6 +12,7 @@
 // page 0 is then the best of those that are whole.
 #include "imaging/io/bmp_dib.h"
 #include "imaging/io/formats.h"
+#include "imaging/io/ico_writer.h"
 #include "imaging/io/reader_helpers.h"
 
 #include <QBuffer>
@@ -299,7 +300,11 @@ FormatEntry iconEntry(FileFormat format, const QString& extension,
 }  // namespace
 
 const FormatEntry& icoFormat() {
-  static const FormatEntry entry = iconEntry(FileFormat::Ico, QStringLiteral("ico"), probeIco);
+  static const FormatEntry entry = [] {
+    FormatEntry e = iconEntry(FileFormat::Ico, QStringLiteral("ico"), probeIco);
+    e.write = icoWrite;
+    return e;
+  }();
   return entry;
 }
 

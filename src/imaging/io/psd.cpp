@@ -12,6 +12,7 @@
 // The device is read section by section with every length checked against the bytes really
 // left, so a lying header cannot make the reader seek or allocate beyond the file.
 #include "imaging/io/formats.h"
+#include "imaging/io/psd_writer.h"
 #include "imaging/metadata.h"
 #include "imaging/pixel_limit.h"
 
@@ -515,6 +516,7 @@ const FormatEntry& psdFormat() {
       .probe = probePsd,
       .info = psdInfo,
       .read = psdRead,
+      .write = psdWrite,
       .hasAlpha = true,
       .multiPage = false,
       .hasMetadata = true,
