@@ -80,30 +80,20 @@ void RunSourceTask(const TSourceTask& Task, TRunChannel& Channel) {
     return;
   }
   const bool Paged = IsPagedFormat(Info->format);
-  const int Pages = Paged ? std::max(1, Info->pageCount) : 1;
   bool AnyWritten = false;
-  for (int Page = 0; Page < Pages; ++Page) {
-    if (Task.Abort->load()) return;
-    imaging::ReadOptions Options;
-    Options.abort = Task.Abort;
-    if (!Paged) Options.reduceTo = ReducedDecodeSize(Task.Job, Info.value(), Task.Steps);
-    auto Loaded = imaging::readImage(Source, Path, Page, Options);
-    if (!Loaded) {
-      if (Task.Abort->load()) return;
-      Channel.Post(LoadFailure(Loaded.error(), Page));
-      if (Paged) continue;
-      Channel.Post(std::move(Done));
+  bool Ended = false;  // the run ends: an answer, or an abort
+  // One loaded page or image through the size check, the pipeline and the encoder.
+  const auto Convert = [&](int Page, imaging::Image& Image, QSize Stored) {
+    if (OutputTooLarge(Task.Job, Stored) && !Channel.Ask(Event(TRunEvent::evOversize, {}, Page))) {
+      Ended = true;
       return;
     }
-    imaging::Image& Image = Loaded.value();
-    // Every size follows the picture as stored, also when it was decoded smaller.
-    const QSize Stored = Options.reduceTo.isEmpty() ? Image.pixels.size()
-                                                    : QSize(Image.params.width, Image.params.height);
-    if (OutputTooLarge(Task.Job, Stored) && !Channel.Ask(Event(TRunEvent::evOversize, {}, Page)))
-      return;  // the run ends here
     const TProcessResult Processed =
         ProcessImage(Image.pixels, Stored, Task.Steps, Task.Index, Task.Job, Task.Watermarks);
-    if (Task.Abort->load()) return;
+    if (Task.Abort->load()) {
+      Ended = true;
+      return;
+    }
     TRunEvent Result;
     if (Task.ToDocument) {
       if (Task.FitGif) FitGifCanvas(Task.Job, Image.pixels);
@@ -113,13 +103,48 @@ void RunSourceTask(const TSourceTask& Task, TRunChannel& Channel) {
       Result.Source = std::make_shared<const imaging::ReaderParams>(std::move(Image.params));
     } else {
       Result = Encode(Task, Image.pixels, Processed.Params, Image.params, Page);
-      if (Task.Abort->load()) return;
+      if (Task.Abort->load()) {
+        Ended = true;
+        return;
+      }
     }
     Result.IcoSizes = IcoSizesOf(Task.Job);
     Result.Paged = Paged;
     AnyWritten = AnyWritten || Result.Kind == TRunEvent::evWritten ||
                  Result.Kind == TRunEvent::evImage;
     Channel.Post(std::move(Result));
+  };
+
+  imaging::ReadOptions Options;
+  Options.abort = Task.Abort;
+  if (Paged) {
+    // Pages in one pass: animation frames build on each other.
+    auto Read = imaging::readPages(Source, Path, Options, [&](int Page, auto Loaded) {
+      if (Task.Abort->load()) return false;
+      if (!Loaded) {
+        Channel.Post(LoadFailure(Loaded.error(), Page));
+        return true;
+      }
+      Convert(Page, Loaded.value(), Loaded->pixels.size());
+      return !Ended;
+    });
+    if (Ended || Task.Abort->load()) return;
+    if (!Read) Channel.Post(LoadFailure(Read.error(), 0));
+  } else {
+    Options.reduceTo = ReducedDecodeSize(Task.Job, Info.value(), Task.Steps);
+    auto Loaded = imaging::readImage(Source, Path, 0, Options);
+    if (!Loaded) {
+      if (Task.Abort->load()) return;
+      Channel.Post(LoadFailure(Loaded.error(), 0));
+      Channel.Post(std::move(Done));
+      return;
+    }
+    // Every size follows the picture as stored, also when it was decoded smaller.
+    const QSize Stored = Options.reduceTo.isEmpty()
+                             ? Loaded->pixels.size()
+                             : QSize(Loaded->params.width, Loaded->params.height);
+    Convert(0, Loaded.value(), Stored);
+    if (Ended) return;
   }
   // A paged source counts once however many of its pages were written; a single image only when
   // it was (the coordinator may still fail to put it in place).

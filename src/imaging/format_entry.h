@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace lumora::imaging {
@@ -28,6 +29,10 @@ class DocumentSink {
   virtual Result<bool> finish() = 0;
 };
 
+// Receives the pages of a file one after another (a page that failed as its error); returns
+// false to stop reading.
+using PageSink = std::function<bool(int page, Result<Image> image)>;
+
 struct FormatEntry {
   FileFormat format = FileFormat::Unknown;
   QStringList extensions;  // lower case, without the dot
@@ -39,6 +44,11 @@ struct FormatEntry {
   Result<ReaderParams> (*info)(QIODevice& device) = nullptr;
   // Decodes one page or frame.
   Result<Image> (*read)(QIODevice& device, int page, const ReadOptions& options) = nullptr;
+  // Decodes every page in one pass, for formats whose pages build on each other (animation
+  // frames): reading them one by one would decode the start again for each. Null when `read`
+  // of each page costs no more.
+  Result<bool> (*readEach)(QIODevice& device, const ReadOptions& options,
+                           const PageSink& sink) = nullptr;
   // Encodes one picture (the pixels as the conversion left them, already at the format's depth)
   // into a fresh device. `source`, when given, is what the reader learnt of the source file: its
   // metadata blocks, which the writer keeps as the parameters say. Null for read-only formats.

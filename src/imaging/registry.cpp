@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace lumora::imaging {
 namespace {
 
@@ -114,6 +116,26 @@ Result<Image> readImage(QIODevice& device, const QString& fileName, int page,
     return makeError(ErrorKind::Aborted, QStringLiteral("reading was aborted"));
   if (reader->module) return reader->module->read(device, reader->suffix, page, options);
   return reader->entry->read(device, page, options);
+}
+
+Result<bool> readPages(QIODevice& device, const QString& fileName, const ReadOptions& options,
+                       const PageSink& sink) {
+  auto reader = readerFor(device, fileName);
+  if (!reader) return reader.error();
+  if (reader->entry && reader->entry->readEach)
+    return reader->entry->readEach(device, options, sink);
+  auto info = reader->module ? reader->module->info(device, reader->suffix)
+                             : reader->entry->info(device);
+  if (!info) return info.error();
+  for (int page = 0; page < std::max(1, info->pageCount); ++page) {
+    if (options.aborted())
+      return makeError(ErrorKind::Aborted, QStringLiteral("reading was aborted"));
+    Result<Image> image = reader->module
+                              ? reader->module->read(device, reader->suffix, page, options)
+                              : reader->entry->read(device, page, options);
+    if (!sink(page, std::move(image))) break;
+  }
+  return true;
 }
 
 const FormatEntry* writerForFileName(const QString& fileName) {

@@ -31,6 +31,12 @@ Result<Image> readImage(const QString& path, int page = 0, const ReadOptions& op
 Result<Image> readImage(QIODevice& device, const QString& fileName, int page,
                         const ReadOptions& options);
 
+// Decodes every page or frame in order and hands each to the sink (a page that fails as its
+// error; the next pages still come where the format allows). Animation frames are composed in
+// one pass. The result is an error only when the file as a whole cannot be read.
+Result<bool> readPages(QIODevice& device, const QString& fileName, const ReadOptions& options,
+                       const PageSink& sink);
+
 // The entry that writes files with this name's extension; null when none does.
 const FormatEntry* writerForFileName(const QString& fileName);
 

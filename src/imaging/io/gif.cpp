@@ -71,17 +71,31 @@ class GifDecoder {
     if (auto walked = walk(page); !walked) return walked.error();
     if (page >= params_.pageCount) return corrupt(QStringLiteral("no frame %1").arg(page));
     options_.report(100);
+    return snapshot();
+  }
+
+  // Every frame in order, each as read(n) gives it, in one pass over the file.
+  Result<bool> readEach(const PageSink& sink) {
+    each_ = &sink;
+    auto walked = walk(-1);
+    each_ = nullptr;
+    return walked;
+  }
+
+ private:
+  // The canvas as a picture: RGB32 when every pixel is opaque.
+  Image snapshot() const {
     bool transparent = false;
     for (int y = 0; y < canvas_.height() && !transparent; ++y) {
       const auto* line = reinterpret_cast<const QRgb*>(canvas_.constScanLine(y));
       transparent = std::any_of(line, line + canvas_.width(), [](QRgb c) { return qAlpha(c) == 0; });
     }
+    QImage picture = canvas_.copy();
     // Every pixel is then opaque, and the two formats share one layout.
-    if (!transparent) canvas_.reinterpretAsFormat(QImage::Format_RGB32);
-    return Image{canvas_, params_};
+    if (!transparent) picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return Image{std::move(picture), params_};
   }
 
- private:
   Error gifError() const {
     if (gif_->Error == D_GIF_ERR_READ_FAILED || gif_->Error == D_GIF_ERR_EOF_TOO_SOON)
       return corrupt(QStringLiteral("the file is truncated"));
@@ -108,7 +122,7 @@ class GifDecoder {
       return corrupt(QStringLiteral("the screen has no pixels (%1 x %2)")
                          .arg(gif_->SWidth)
                          .arg(gif_->SHeight));
-    if (target >= 0) {
+    if (target >= 0 || each_) {
       if (const auto limit = checkPixelLimit(gif_->SWidth, gif_->SHeight, options_.pixelLimit))
         return *limit;
       canvas_ = QImage(gif_->SWidth, gif_->SHeight, QImage::Format_ARGB32);
@@ -139,8 +153,11 @@ class GifDecoder {
       if (frames >= kMaxFrames)
         return makeError(ErrorKind::TooLarge,
                          QStringLiteral("GIF: more than %1 frames").arg(kMaxFrames));
-      if (frames <= target) {
-        if (auto drawn = compose(control, frames == target); !drawn) return drawn.error();
+      if (each_) {
+        if (auto drawn = compose(control, false, frames); !drawn) return drawn.error();
+        if (stopped_) return true;
+      } else if (frames <= target) {
+        if (auto drawn = compose(control, frames == target, frames); !drawn) return drawn.error();
         options_.report(frames * 99 / (target + 1));
       } else if (auto skipped = skipImageData(); !skipped) {
         return skipped.error();
@@ -175,8 +192,9 @@ class GifDecoder {
     return true;
   }
 
-  // Draws the current frame, then disposes of it unless it is the one to show.
-  Result<bool> compose(const Control& control, bool last) {
+  // Draws the current frame, hands it to the page sink if there is one, then disposes of it
+  // unless it is the one to show.
+  Result<bool> compose(const Control& control, bool last, int index) {
     const GifImageDesc& d = gif_->Image;
     if (d.Width <= 0 || d.Height <= 0) return skipImageData();
     if (const auto limit = checkPixelLimit(d.Width, d.Height, options_.pixelLimit)) return *limit;
@@ -213,6 +231,14 @@ class GifDecoder {
         }
       }
     }
+    if (each_) {
+      Image frame = snapshot();
+      frame.params.pageCount = index + 1;
+      if (!(*each_)(index, Result<Image>(std::move(frame)))) {
+        stopped_ = true;
+        return true;
+      }
+    }
     if (last || visible.isEmpty()) return true;
     if (control.disposal == 2) {
       for (int y = visible.top(); y <= visible.bottom(); ++y)
@@ -231,6 +257,8 @@ class GifDecoder {
   std::unique_ptr<GifFileType, GifCloser> gif_;
   ReaderParams params_;
   QImage canvas_;
+  const PageSink* each_ = nullptr;
+  bool stopped_ = false;
 };
 
 Result<ReaderParams> gifInfo(QIODevice& device) {
@@ -251,6 +279,15 @@ Result<Image> gifRead(QIODevice& device, int page, const ReadOptions& options) {
   }
 }
 
+Result<bool> gifReadEach(QIODevice& device, const ReadOptions& options, const PageSink& sink) {
+  try {
+    GifDecoder decoder(device, options);
+    return decoder.readEach(sink);
+  } catch (const std::bad_alloc&) {
+    return makeError(ErrorKind::TooLarge, QStringLiteral("GIF: out of memory"));
+  }
+}
+
 }  // namespace
 
 const FormatEntry& gifFormat() {
@@ -260,6 +297,7 @@ const FormatEntry& gifFormat() {
       .probe = probeGif,
       .info = gifInfo,
       .read = gifRead,
+      .readEach = gifReadEach,
       .hasAlpha = true,
       .multiPage = true,
       .hasMetadata = false,
