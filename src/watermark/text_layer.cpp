@@ -1,6 +1,7 @@
 #include "watermark/text_layer.h"
 
 #include "geometry/rounding.h"
+#include "imagelist/utility.h"
 #include "watermark/fonts.h"
 #include "watermark/text_shadow_proc.h"
 
@@ -103,10 +104,8 @@ void TKtTextLayer::UpdateTextImage() {
   }
   // Keep the picture within the working size, but never below half the layer height.
   if (Bmp.width() >= FThumbWidth || Bmp.height() >= FThumbHeight) {
-    const double Scale =
-        std::min(double(FThumbWidth) / Bmp.width(), double(FThumbHeight) / Bmp.height());
-    int W = std::max(1, TruncScaled(Bmp.width(), Scale));
-    int H = std::max(1, TruncScaled(Bmp.height(), Scale));
+    int W = Bmp.width(), H = Bmp.height();
+    ScaleToFit(Bmp.width(), Bmp.height(), FThumbWidth, FThumbHeight, W, H);
     if (2 * H < FHeight) {
       H = std::max(1, RoundHalfEven(FHeight / 2.0));
       W = std::max(1, RoundHalfEven(H * double(FRatio)));
