@@ -143,6 +143,27 @@ TEST_F(WatermarkStamp, NothingIsDrawnInTheBlankMargins) {
   }
 }
 
+TEST_F(WatermarkStamp, TileGridStartsAtTheImageCorner) {
+  TWatermarkInfo Info;
+  Info.IwmInfo = ImageMark(Picture(100, 50, 0xFF0000FF), {amTopLeft, 0, 0}, 30);
+  Info.IwmInfo->Mode = wmTile;
+  Info.IwmInfo->Gap = 100;  // 288 x 144 tiles in 576 x 288 cells
+  Stamper.CreateWatermarkLayers(&Info);
+  QImage Image = Solid(1200, 800, 0xFFFFFFFF);
+  Stamper.StampWatermarks(&Info, Image, {0.2f, 0});
+  EXPECT_FLOAT_EQ(Stamper.ImageLayer()->UnitWidth(), 288);
+  struct Probe {
+    int X, Y;
+    QRgb Want;
+  };
+  for (const Probe& P :
+       {Probe{100, 50, 0xFFFFFFFF},  // margin
+        Probe{200, 50, 0xFF0000FF},  // first tile, cut by the margin
+        Probe{300, 50, 0xFFFFFFFF},  // its gap
+        Probe{600, 300, 0xFF0000FF}, Probe{200, 200, 0xFFFFFFFF}, Probe{1000, 50, 0xFFFFFFFF}})
+    EXPECT_EQ(Image.pixel(P.X, P.Y), P.Want) << P.X << "," << P.Y;
+}
+
 TEST_F(WatermarkStamp, OpacityZeroChangesNoPixel) {
   TWatermarkInfo Info;
   Info.IwmInfo = ImageMark(Picture(100, 100, 0xFF00FF00), {amCenter, 0, 0});
