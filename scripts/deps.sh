@@ -14,7 +14,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libopenjp2-7-dev
   libraw-dev libexiv2-dev libwebp-dev libheif-dev
   # fonts: "Arial" resolves to Liberation Sans through fontconfig
-  fonts-liberation2 fontconfig
+  fonts-liberation2 fontconfig libfontconfig-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl xvfb xauth imagemagick libvips-tools

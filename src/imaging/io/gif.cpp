@@ -1,5 +1,6 @@
 // GIF reader on giflib: frame n is shown as a viewer shows it at that point of the animation,
-// frames 0..n composed on the logical screen with their disposal methods.
+// frames 0..n composed on the logical screen with their disposal methods. The writer is in
+// gif_writer.cpp.
 //
 // The screen starts transparent. Transparent pixels and palette indices beyond the palette leave
 // the canvas as it was; parts of a frame outside the screen are clipped. The result is ARGB32
@@ -11,6 +12,7 @@
 // A file that ends cleanly between two records, or continues with bytes that start no record,
 // ends there: its whole frames are read, as viewers do with files that lack the trailer.
 #include "imaging/io/formats.h"
+#include "imaging/io/gif_writer.h"
 #include "imaging/pixel_limit.h"
 
 #include <gif_lib.h>
@@ -88,7 +90,8 @@ class GifDecoder {
     bool transparent = false;
     for (int y = 0; y < canvas_.height() && !transparent; ++y) {
       const auto* line = reinterpret_cast<const QRgb*>(canvas_.constScanLine(y));
-      transparent = std::any_of(line, line + canvas_.width(), [](QRgb c) { return qAlpha(c) == 0; });
+      transparent =
+          std::any_of(line, line + canvas_.width(), [](QRgb c) { return qAlpha(c) == 0; });
     }
     QImage picture = canvas_.copy();
     // Every pixel is then opaque, and the two formats share one layout.
@@ -204,8 +207,7 @@ class GifDecoder {
     std::vector<QRgb> palette;
     if (map && map->Colors)
       for (int i = 0; i < map->ColorCount; ++i)
-        palette.push_back(
-            qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+        palette.push_back(qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
 
     QImage saved;
     if (!last && control.disposal == 3 && !visible.isEmpty()) saved = canvas_.copy(visible);
@@ -219,7 +221,8 @@ class GifDecoder {
     for (int pass = 0; pass < passes; ++pass) {
       const int step = d.Interlace ? kStep[pass] : 1;
       for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height; y += step) {
-        if (options_.aborted()) return makeError(ErrorKind::Aborted, QStringLiteral("GIF: aborted"));
+        if (options_.aborted())
+          return makeError(ErrorKind::Aborted, QStringLiteral("GIF: aborted"));
         if (DGifGetLine(gif_.get(), line.data(), d.Width) == GIF_ERROR) return gifError();
         const int sy = d.Top + y;
         if (sy < visible.top() || sy > visible.bottom()) continue;
@@ -242,8 +245,8 @@ class GifDecoder {
     if (last || visible.isEmpty()) return true;
     if (control.disposal == 2) {
       for (int y = visible.top(); y <= visible.bottom(); ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(canvas_.scanLine(y)) + visible.left(),
-                    visible.width(), QRgb(0));
+        std::fill_n(reinterpret_cast<QRgb*>(canvas_.scanLine(y)) + visible.left(), visible.width(),
+                    QRgb(0));
     } else if (control.disposal == 3) {
       for (int y = 0; y < saved.height(); ++y)
         std::copy_n(reinterpret_cast<const QRgb*>(saved.constScanLine(y)), saved.width(),
@@ -298,6 +301,8 @@ const FormatEntry& gifFormat() {
       .info = gifInfo,
       .read = gifRead,
       .readEach = gifReadEach,
+      .write = gifWrite,
+      .openDocument = openGifDocument,
       .hasAlpha = true,
       .multiPage = true,
       .hasMetadata = false,
