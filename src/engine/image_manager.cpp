@@ -2,6 +2,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/format_table.h"
+#include "engine/layer_watermark_stamp.h"
 #include "engine/run_messages.h"
 #include "imagelist/utility.h"
 
@@ -50,7 +51,7 @@ qsizetype FittingLength(const QString& Text, const std::function<int(const QStri
 
 }  // namespace
 
-TKtImageManager::TKtImageManager() = default;
+TKtImageManager::TKtImageManager() : FWatermarkFactory(&TLayerWatermarkStamp::ForJob) {}
 TKtImageManager::~TKtImageManager() = default;
 
 bool TKtImageManager::Initialize(const QString& SkinName) {

@@ -39,6 +39,7 @@ class TKtImageManager {
 
   // Workers of a run; 0 (the default) means one per processor core.
   void SetWorkerCount(int Count) { FWorkerCount = Count; }
+  // The watermark layers' stamp by default; painting text needs a QGuiApplication.
   void SetWatermarkStampFactory(TWatermarkStampFactory Factory) {
     FWatermarkFactory = std::move(Factory);
   }
