@@ -17,7 +17,7 @@ packages=(
   fonts-liberation2 fontconfig libfontconfig-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libimage-exiftool-perl xvfb xauth imagemagick libvips-tools
+  libimage-exiftool-perl xvfb xauth imagemagick libvips-tools libjpeg-turbo-progs
   # independent encoders and decoders that tests check our codecs against
   python3-pil libtiff-tools webp libheif-examples libopenjp2-tools
   # PDF checks: structure (qpdf), document information and rendering (poppler-utils)

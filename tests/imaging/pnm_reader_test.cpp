@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace lumora::imaging;
@@ -287,6 +288,42 @@ TEST(ImagingPnmReader, EveryTruncationIsAnError) {
     const qsizetype lastSample = file.size() - 2;
     expectEveryCutFails(file, QStringLiteral("a.pgm"),
                         [lastSample](qsizetype length) { return length > lastSample; });
+  }
+}
+
+// 8-bit binary files go through their own row loops, read a block of rows at a time: widths that
+// end a row at every point of the four-pixel step, and pictures larger than one read block.
+TEST(ImagingPnmReader, EightBitBinaryFilesOfEverySizeDecodeExactly) {
+  struct Case {
+    const char* magic;
+    int channels, width, height;
+  };
+  const auto sample = [](qsizetype i) { return char((i * 2654435761u) >> 13); };
+  for (const Case c :
+       {Case{"P6", 3, 1, 3}, Case{"P6", 3, 5, 3}, Case{"P6", 3, 6, 3}, Case{"P6", 3, 7, 3},
+        Case{"P6", 3, 13, 3}, Case{"P6", 3, 700, 600}, Case{"P5", 1, 1100, 1000}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const QByteArray header = QStringLiteral("%1\n%2 %3\n255\n")
+                                  .arg(QLatin1String(c.magic))
+                                  .arg(c.width)
+                                  .arg(c.height)
+                                  .toLatin1();
+    QByteArray data(qsizetype(c.width) * c.height * c.channels, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+      data[i] = sample(i);
+    std::vector<QRgb> want;
+    for (qsizetype p = 0; p < data.size(); p += c.channels) {
+      const auto v = [&](int k) { return int(quint8(data[p + k])); };
+      want.push_back(c.channels == 3 ? qRgb(v(0), v(1), v(2)) : grey(v(0)));
+    }
+    const auto image = decodeBytes(header + data);
+    ASSERT_TRUE(image.ok()) << image.error().message.toStdString();
+    EXPECT_TRUE(samePixels(image->pixels, want, c.width, c.height));
+    for (qsizetype cut : {qsizetype(1), data.size() / 2}) {
+      const auto truncated = decodeBytes(header + data.left(data.size() - cut));
+      ASSERT_FALSE(truncated.ok()) << "cut by " << cut;
+      EXPECT_EQ(truncated.error().kind, ErrorKind::Corrupt);
+    }
   }
 }
 

@@ -88,7 +88,9 @@ im = Image.open(sys.argv[1]); im.load()
 info = {k: (list(v) if isinstance(v, tuple) else v) for k, v in im.info.items()
         if k in ('dpi', 'compression', 'orientation')}
 px = [(a << 24) | (r << 16) | (g << 8) | b for r, g, b, a in im.convert('RGBA').getdata()]
-print(json.dumps({'mode': im.mode, 'size': list(im.size), 'info': info, 'pixels': px}))
+# TIFF resolutions are rationals
+print(json.dumps({'mode': im.mode, 'size': list(im.size), 'info': info, 'pixels': px},
+                 default=float))
 )";
   PilView view;
   QProcess python;

@@ -422,7 +422,8 @@ class JpegEncoder {
  private:
   void collectMarkers(const ReaderParams& source) {
     if (!params_.ResetExif && !source.exifBlock.isEmpty()) {
-      const QByteArray exif = updatedExif(source.exifBlock, source.orientation, picture_);
+      const QByteArray exif =
+          updatedExif(source.exifBlock, source.orientation, picture_, params_.UpdateExifThumbnail);
       if (!exif.isEmpty() && exif.size() + 6 <= kMaxMarkerData)
         exif_ = QByteArray("Exif\0\0", 6) + exif;
     }

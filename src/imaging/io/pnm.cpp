@@ -7,6 +7,7 @@
 // bitsPerSample is 1 for bitmaps and the number of bits maxval needs otherwise (8 for 255, 16 for
 // 65535); samplesPerPixel is the number of channels.
 #include "imaging/io/formats.h"
+#include "imaging/large_image.h"
 #include "imaging/pixel_limit.h"
 
 #include <QtGlobal>
@@ -14,14 +15,21 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace lumora::imaging {
 namespace {
 
 constexpr quint64 kNumberCap = quint64(1) << 40;  // beyond any 32-bit field; stops overflow
 constexpr qint64 kFirstHeaderRead = 4096;
+constexpr qint64 kReadBlock = 1 << 20;  // binary pixel data is read this much at a time
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -208,10 +216,47 @@ Result<Header> parseHeader(QByteArrayView d, bool* hitEnd = nullptr) {
   return header;
 }
 
+// 8-bit RGB samples to opaque QRgb: the one conversion a large file spends its time in.
+void rgbRowPlain(const quint8* __restrict src, quint32* __restrict out, int width) {
+  for (int x = 0; x < width; ++x)
+    out[x] =
+        0xFF000000u | quint32(src[3 * x]) << 16 | quint32(src[3 * x + 1]) << 8 | src[3 * x + 2];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels per shuffle; three to four times the plain loop's speed.
+__attribute__((target("ssse3"))) void rgbRowSsse3(const quint8* src, quint32* out, int width) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  int x = 0;
+  // Each step reads 16 bytes for 12: stop while the 4 extra bytes still lie inside the row.
+  for (; x + 6 <= width; x += 4, src += 12) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
+  }
+  rgbRowPlain(src, out + x, width - x);
+}
+
+void rgbRow(const quint8* src, quint32* out, int width) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3)
+    rgbRowSsse3(src, out, width);
+  else
+    rgbRowPlain(src, out, width);
+}
+#else
+void rgbRow(const quint8* src, quint32* out, int width) {
+  rgbRowPlain(src, out, width);
+}
+#endif
+
+// Binary pixel data is read in blocks of whole rows straight from the device: a photo-sized file
+// is never held in memory beside its image. ASCII data is parsed from the whole file.
 class PnmDecoder {
  public:
-  PnmDecoder(QByteArrayView data, const Header& header, const ReadOptions& options)
-      : d_(data), h_(header), options_(options) {}
+  PnmDecoder(QIODevice& device, const Header& header, const ReadOptions& options)
+      : device_(device), h_(header), options_(options) {}
 
   Result<Image> decode() {
     const int width = h_.params.width, height = h_.params.height;
@@ -220,7 +265,7 @@ class PnmDecoder {
     const QImage::Format format = channels == 1   ? QImage::Format_Grayscale8
                                   : channels == 3 ? QImage::Format_RGB32
                                                   : QImage::Format_ARGB32;
-    image_ = QImage(width, height, format);
+    image_ = newImageToFill(width, height, format);
     if (image_.isNull())
       return makeError(ErrorKind::TooLarge, QStringLiteral("PNM: out of memory"));
     // Every possible sample value mapped to 8 bits once.
@@ -228,10 +273,7 @@ class PnmDecoder {
     for (int v = 0; v <= h_.maxval; ++v)
       scale_[size_t(v)] = quint8((qint64(v) * 255 + h_.maxval / 2) / h_.maxval);
 
-    Result<bool> done = h_.kind == 4   ? decodePackedBits()
-                        : h_.kind == 1 ? decodeAsciiBits()
-                        : h_.ascii()   ? decodeAscii()
-                                       : decodeBinary();
+    Result<bool> done = h_.ascii() ? readAll() : decodeBinaryRows();
     if (!done) return done.error();
     options_.report(100);
     return Image{image_, h_.params};
@@ -269,23 +311,76 @@ class PnmDecoder {
     return corrupt(QStringLiteral("sample %1 exceeds maxval %2").arg(v).arg(h_.maxval));
   }
 
-  Result<bool> decodePackedBits() {
-    const int width = h_.params.width, height = h_.params.height;
-    const qint64 stride = (qint64(width) + 7) / 8;
-    if ((d_.size() - h_.dataStart) / stride < height)
-      return corrupt(QStringLiteral("the pixel data is truncated"));
-    for (int y = 0; y < height; ++y) {
-      if (!rowStart(y)) return aborted();
-      const auto* src = reinterpret_cast<const quint8*>(d_.data()) + h_.dataStart + stride * y;
-      quint8* out = image_.scanLine(y);
-      for (int x = 0; x < width; ++x)
-        out[x] = ((src[x >> 3] >> (7 - (x & 7))) & 1) ? 0 : 255;  // 1 is black
+  Error truncated() const { return corrupt(QStringLiteral("the pixel data is truncated")); }
+
+  qint64 binaryStride() const {
+    const qint64 width = h_.params.width;
+    return h_.bitmap() ? (width + 7) / 8 : width * h_.channels * (h_.maxval > 255 ? 2 : 1);
+  }
+
+  Result<bool> decodeBinaryRows() {
+    const int height = h_.params.height;
+    const qint64 stride = binaryStride();
+    if (!device_.isSequential() && (device_.size() - h_.dataStart) / stride < height)
+      return truncated();
+    if (!device_.seek(h_.dataStart)) return truncated();
+    const int rowsPerRead = int(std::clamp<qint64>(kReadBlock / stride, 1, height));
+    std::vector<quint8> block(size_t(stride) * size_t(rowsPerRead));
+    for (int y = 0; y < height; y += rowsPerRead) {
+      const int rows = std::min(rowsPerRead, height - y);
+      const qint64 want = stride * rows;
+      if (device_.read(reinterpret_cast<char*>(block.data()), want) != want) return truncated();
+      for (int i = 0; i < rows; ++i) {
+        if (!rowStart(y + i)) return aborted();
+        const quint8* src = block.data() + stride * i;
+        uchar* out = image_.scanLine(y + i);
+        if (h_.kind == 4) {
+          packedBitsRow(src, out);
+        } else if (auto row = binaryRow(src, out); !row) {
+          return row;
+        }
+      }
     }
     return true;
   }
 
+  void packedBitsRow(const quint8* src, uchar* out) const {
+    for (int x = 0; x < h_.params.width; ++x)
+      out[x] = ((src[x >> 3] >> (7 - (x & 7))) & 1) ? 0 : 255;  // 1 is black
+  }
+
+  Result<bool> binaryRow(const quint8* src, uchar* row) const {
+    const int width = h_.params.width;
+    // The common 8-bit files need neither scaling nor range checks.
+    if (h_.maxval == 255 && h_.channels == 1) {
+      std::memcpy(row, src, size_t(width));
+      return true;
+    }
+    if (h_.maxval == 255 && h_.channels == 3) {
+      rgbRow(src, reinterpret_cast<quint32*>(row), width);
+      return true;
+    }
+    const int sampleBytes = h_.maxval > 255 ? 2 : 1;
+    quint8 v[4];
+    for (int x = 0; x < width; ++x) {
+      for (int i = 0; i < h_.channels; ++i, src += sampleBytes) {
+        const int sample = sampleBytes == 2 ? (src[0] << 8 | src[1]) : src[0];
+        if (sample > h_.maxval) return outOfRange(quint64(sample));
+        v[i] = scale_[size_t(sample)];
+      }
+      store(row, x, v);
+    }
+    return true;
+  }
+
+  Result<bool> readAll() {
+    device_.seek(0);
+    data_ = device_.readAll();
+    return h_.kind == 1 ? decodeAsciiBits() : decodeAscii();
+  }
+
   Result<bool> decodeAsciiBits() {
-    Cursor c(d_, h_.dataStart);
+    Cursor c(data_, h_.dataStart);
     for (int y = 0; y < h_.params.height; ++y) {
       if (!rowStart(y)) return aborted();
       quint8* out = image_.scanLine(y);
@@ -303,7 +398,7 @@ class PnmDecoder {
   }
 
   Result<bool> decodeAscii() {
-    Cursor c(d_, h_.dataStart);
+    Cursor c(data_, h_.dataStart);
     quint8 v[4];
     for (int y = 0; y < h_.params.height; ++y) {
       if (!rowStart(y)) return aborted();
@@ -323,37 +418,15 @@ class PnmDecoder {
     return true;
   }
 
-  Result<bool> decodeBinary() {
-    const int width = h_.params.width, height = h_.params.height;
-    const int sampleBytes = h_.maxval > 255 ? 2 : 1;
-    const qint64 stride = qint64(width) * h_.channels * sampleBytes;
-    if ((d_.size() - h_.dataStart) / stride < height)
-      return corrupt(QStringLiteral("the pixel data is truncated"));
-    quint8 v[4];
-    for (int y = 0; y < height; ++y) {
-      if (!rowStart(y)) return aborted();
-      const auto* src = reinterpret_cast<const quint8*>(d_.data()) + h_.dataStart + stride * y;
-      uchar* row = image_.scanLine(y);
-      for (int x = 0; x < width; ++x) {
-        for (int i = 0; i < h_.channels; ++i, src += sampleBytes) {
-          const int sample = sampleBytes == 2 ? (src[0] << 8 | src[1]) : src[0];
-          if (sample > h_.maxval) return outOfRange(quint64(sample));
-          v[i] = scale_[size_t(sample)];
-        }
-        store(row, x, v);
-      }
-    }
-    return true;
-  }
-
-  QByteArrayView d_;
+  QIODevice& device_;
+  QByteArray data_;  // the whole file, for ASCII data
   const Header& h_;
   const ReadOptions& options_;
   std::vector<quint8> scale_;
   QImage image_;
 };
 
-Result<ReaderParams> pnmInfo(QIODevice& device) {
+Result<Header> readHeader(QIODevice& device) {
   // Long comments can push the header past the first read; read on until it ends.
   const qint64 size = device.size();
   for (qint64 want = kFirstHeaderRead;; want *= 4) {
@@ -361,21 +434,26 @@ Result<ReaderParams> pnmInfo(QIODevice& device) {
     const QByteArray head = device.read(want);
     bool hitEnd = false;
     auto header = parseHeader(head, &hitEnd);
-    if (!hitEnd || head.size() >= size) {
-      if (!header) return header.error();
-      return header->params;
-    }
+    if (!hitEnd || head.size() >= size) return header;
   }
+}
+
+Result<ReaderParams> pnmInfo(QIODevice& device) {
+  auto header = readHeader(device);
+  if (!header) return header.error();
+  return header->params;
 }
 
 Result<Image> pnmRead(QIODevice& device, int page, const ReadOptions& options) {
   if (page != 0) return corrupt(QStringLiteral("no page %1").arg(page));
-  device.seek(0);
-  const QByteArray data = device.readAll();
-  auto header = parseHeader(data);
+  auto header = readHeader(device);
   if (!header) return header.error();
-  PnmDecoder decoder(data, header.value(), options);
-  return decoder.decode();
+  try {
+    PnmDecoder decoder(device, header.value(), options);
+    return decoder.decode();
+  } catch (const std::bad_alloc&) {
+    return makeError(ErrorKind::TooLarge, QStringLiteral("PNM: out of memory"));
+  }
 }
 
 }  // namespace

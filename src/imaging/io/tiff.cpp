@@ -1,4 +1,5 @@
-// TIFF reader on libtiff: every page, strips and tiles, contiguous and separate planes.
+// TIFF reader on libtiff (the writer is tiff_writer.cpp): every page, strips and tiles, contiguous
+// and separate planes.
 //
 // Grey (min-is-black and min-is-white), palette, RGB, CMYK and JPEG-compressed YCbCr with 1 to 16
 // bits or 32-bit float samples are converted here, exactly, with associated and unassociated
@@ -9,6 +10,7 @@
 // past the end of the file marks the file as truncated, and every strip or tile must lie inside
 // the file before it is decoded, so a cut file fails instead of decoding as grey or black.
 #include "imaging/io/formats.h"
+#include "imaging/io/tiff_writer.h"
 #include "imaging/metadata.h"
 #include "imaging/orientation.h"
 #include "imaging/pixel_limit.h"
@@ -740,6 +742,8 @@ const FormatEntry& tiffFormat() {
       .probe = probeTiff,
       .info = tiffInfo,
       .read = tiffRead,
+      .write = writeTiff,
+      .openDocument = openTiffDocument,
       .hasAlpha = true,
       .multiPage = true,
       .hasMetadata = true,
