@@ -1,6 +1,7 @@
 // One-document runs: every source into one PDF, multi-page TIFF or animated GIF.
 #include "engine/image_manager.h"
 
+#include "imaging/document_writer.h"
 #include "run_fixtures.h"
 #include "scripted_observer.h"
 
@@ -118,6 +119,76 @@ TEST_F(DocumentRunTest, DocumentThatCannotBeCreatedIsReported) {
   EXPECT_EQ(R.Converted, 0);
   EXPECT_EQ(Observer.Texts(),
             QStringList{QStringLiteral("Can not create file:") + Missing + QStringLiteral("/d.pdf")});
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(DocumentRunTest, AnimatedGifFramesAreCentredOnTheLargestCanvas) {
+  const QString Wide =
+      test::WritePicture(Dir.filePath(QStringLiteral("wide.png")), test::Solid({30, 20}, qRgb(255, 0, 0)));
+  const QString Small =
+      test::WritePicture(Dir.filePath(QStringLiteral("small.png")), test::Solid({10, 10}, qRgb(0, 0, 255)));
+  TConvertInfo Job = test::OneDocumentJob({Wide, Small}, Folder, QStringLiteral("anim"), ifGif);
+  // The convert command stores the largest output size here.
+  Job.PSizeInfo = std::make_shared<TResizeInfo>();
+  Job.PSizeInfo->Width = 30;
+  Job.PSizeInfo->Height = 20;
+  EXPECT_EQ(Manager.ConvertImages(Job, Observer).Converted, 1);
+  const QString Path = InFolder(QStringLiteral("anim.gif"));
+  auto Info = imaging::readInfo(Path);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->pageCount, 2);
+  auto Second = imaging::readImage(Path, 1);
+  ASSERT_TRUE(Second);
+  const QImage Frame = Second->pixels.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Frame.size(), QSize(30, 20));
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < 30; ++X) {
+      const bool Inside = X >= 10 && X < 20 && Y >= 5 && Y < 15;
+      ASSERT_EQ(Frame.pixel(X, Y), Inside ? qRgb(0, 0, 255) : qRgb(255, 255, 255)) << X << "," << Y;
+    }
+}
+
+TEST_F(DocumentRunTest, PagedSourcesAddEveryPageToATiff) {
+  const QString Pages =
+      test::WriteTiffPages(Dir.filePath(QStringLiteral("pages.tif")), {{10, 5}, {11, 5}, {12, 5}});
+  const TConvertReturnInfo R = Manager.ConvertImages(
+      test::OneDocumentJob({Pages, Sources[0]}, Folder, QStringLiteral("all"), ifTiff), Observer);
+  EXPECT_EQ(R.Converted, 1);
+  auto Info = imaging::readInfo(InFolder(QStringLiteral("all.tif")));
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->pageCount, 4);
+  auto Last = imaging::readImage(InFolder(QStringLiteral("all.tif")), 3);
+  ASSERT_TRUE(Last);
+  EXPECT_EQ(Last->pixels.size(), QSize(60, 40));
+  EXPECT_EQ(Observer.Steps, 2) << "one step per source";
+}
+
+TEST_F(DocumentRunTest, FramesOfAGifSourceBecomeFilesOfTheirOwn) {
+  // Three frames, each a different colour, read in one pass and written as g.jpg, g(1), g(2).
+  const QString Animation = Dir.filePath(QStringLiteral("frames.gif"));
+  {
+    auto Writer = imaging::DocumentWriter::open(Animation);
+    ASSERT_TRUE(Writer);
+    for (QRgb Colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)})
+      ASSERT_TRUE(Writer.value()->append(test::Solid({16, 16}, Colour), imaging::TIOParamsVals{}));
+    ASSERT_TRUE(Writer.value()->close());
+  }
+  const QString Target = InFolder(QStringLiteral("g.png"));
+  const TConvertReturnInfo R =
+      Manager.ConvertImages(test::EachImageJob({Animation}, {Target}, ifPng), Observer);
+  EXPECT_EQ(R.Converted, 1);
+  const QStringList Names{QStringLiteral("g.png"), QStringLiteral("g(1).png"), QStringLiteral("g(2).png")};
+  const QRgb Colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+  for (int I = 0; I < 3; ++I) {
+    auto Frame = imaging::readImage(InFolder(Names[I]));
+    ASSERT_TRUE(Frame) << I;
+    EXPECT_EQ(Frame->pixels.pixel(8, 8), Colours[I]) << I;
+  }
 }
 
 }  // namespace
