@@ -121,6 +121,10 @@ TConvertInfo BuildJob(const TCliOptions& O, const QStringList& Sources, const QS
   if (O.TextOn) {
     auto Text = std::make_shared<TTextWatermarkInfo>(O.Text);
     if (Text->TextInfo.FontName.isEmpty()) Text->TextInfo.FontName = QStringLiteral("Arial");
+    // Lines without a character are no text: the panel puts its "Text" back.
+    const bool Valid = std::any_of(Text->TextInfo.Text.begin(), Text->TextInfo.Text.end(),
+                                   [](const QString& Line) { return !Line.isEmpty(); });
+    if (!Valid) Text->TextInfo.Text = QStringList{QStringLiteral("Text")};
     Text->Mode = wmManual;
     Text->Gap = 0;
     Job.PWMInfo->TwmInfo = Text;

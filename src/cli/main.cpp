@@ -135,6 +135,7 @@ int DryRun(const TCliOptions& O, TConvertInfo& Job, TCliObserver& Observer) {
                                run_messages::MissingBeforeRun()) != TModalResult::mrOk)
         return exCancelled;
       AskedMissing = true;
+      Observer.ReportSkipped(Job.SrcFiles[I], run_messages::SourceMissingReason());
       Planned[I] = kSkipOutput;
     }
   }
@@ -181,6 +182,7 @@ int main(int argc, char* argv[]) {
   InstallInterruptHandler();
   TCliObserver Observer(O, isatty(STDERR_FILENO) != 0);
   const QStringList Sources = CollectSources(O);
+  if (GInterrupted) return exCancelled;
   const QString DesFolder = QDir::cleanPath(
       QFileInfo(O.Output.isEmpty() ? QDir::currentPath() : O.Output).absoluteFilePath());
 

@@ -113,7 +113,9 @@ QStringList ResolveOutputNames(const TConvertInfo& Job, bool SameFolder,
   for (qsizetype I = 0; I < Job.SrcFiles.size(); ++I) {
     const QString& Src = Job.SrcFiles[I];
     const QString Folder = SameFolder ? QFileInfo(Src).absolutePath() : Job.DesFolder;
-    const imaging::ReaderParams* P = Params ? Params(int(I)) : nullptr;
+    // Only a pattern reads the picture's details; the presets need the file name alone.
+    const imaging::ReaderParams* P =
+        Params && Job.PreNameIdx == rpCustom ? Params(int(I)) : nullptr;
     const TOutputName Out = Namer.Next(Folder, Src, P);
     if (Out.Empty || Out.Name.isEmpty()) {
       Asker.ShowMessage(TMsgDlgType::mtInformation, mbYes, convert_messages::FileNameEmpty());

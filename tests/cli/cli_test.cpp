@@ -396,6 +396,7 @@ TEST_F(CliTest, DamagedAndMissingSourcesAreNamedAndFailTheRun) {
   EXPECT_EQ(R.Exit, 1);
   EXPECT_TRUE(R.Err.contains("bad.png")) << R.Err.toStdString();
   EXPECT_TRUE(R.Err.contains("Source file does't exist.Skip all?")) << R.Err.toStdString();
+  EXPECT_TRUE(R.Err.contains("gone.png: the file does not exist")) << R.Err.toStdString();
   EXPECT_TRUE(R.Err.contains("1/3 image(s) are converted.")) << R.Err.toStdString();
   EXPECT_EQ(Files(), QStringList{"good.png"});
 
