@@ -146,6 +146,10 @@ int DryRun(const TCliOptions& O, TConvertInfo& Job, TCliObserver& Observer) {
   return Observer.Failed() ? exFailed : exOk;
 }
 
+QString Summary(const TConvertReturnInfo& Result) {
+  return QStringLiteral("%1/%2 image(s) are converted.").arg(Result.Converted).arg(Result.Total);
+}
+
 // Qt's own notices (platform plug-in, runtime folder) are not the user's business; errors are.
 void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
   if (Type == QtCriticalMsg || Type == QtFatalMsg) Err(Text);
@@ -197,7 +201,11 @@ int main(int argc, char* argv[]) {
   try {
     if (!Job.InOneDoc) {
       Job.DesFiles = ResolveOutputNames(Job, O.SameFolder, Names, ParamsOf, Observer);
-      if (Job.DesFiles.isEmpty() && !Sources.isEmpty()) return exCancelled;
+      if (Job.DesFiles.isEmpty() && !Sources.isEmpty()) {
+        // Cancelled while naming: the engine gets no outputs and counts nothing.
+        if (!O.Quiet && !O.DryRun) Observer.Print(Summary({}));
+        return exCancelled;
+      }
     }
     if (Job.PWMInfo && Job.PWMInfo->TwmInfo)
       ExpandWatermarkTexts(*Job.PWMInfo->TwmInfo, Sources, ParamsOf, Names, Job.PSizeInfo.get(),
@@ -220,9 +228,7 @@ int main(int argc, char* argv[]) {
     for (const QString& Out : Job.DesFiles)
       if (Out != kSkipOutput) ++Expected;
   }
-  if (!O.Quiet)
-    Observer.Print(
-        QStringLiteral("%1/%2 image(s) are converted.").arg(Result.Converted).arg(Result.Total));
+  if (!O.Quiet) Observer.Print(Summary(Result));
   if (Observer.Cancelled()) return exCancelled;
   if (Observer.Failed() || Result.Converted < Expected) return exFailed;
   return exOk;
