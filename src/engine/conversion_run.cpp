@@ -124,6 +124,7 @@ void TConversionRun::StopWorkers() {
 bool TConversionRun::HandleCommon(int Index, TRunEvent& Event, bool& EndRun) {
   switch (Event.Kind) {
     case TRunEvent::evMissing:
+      FObserver.ReportSkipped(FJob.SrcFiles[Index], run_messages::SourceMissingReason());
       if (!FSkipAllMissing) {
         if (FObserver.ShowMessage(TMsgDlgType::mtWarning, mbYes | mbNo,
                                   run_messages::MissingDuringRun()) == TModalResult::mrYes)
@@ -135,9 +136,9 @@ bool TConversionRun::HandleCommon(int Index, TRunEvent& Event, bool& EndRun) {
     case TRunEvent::evStarted:
       if (FJob.ConvertMode == cmMiniMode) {
         const auto Width = [this](const QString& Text) { return FObserver.TextWidth(Text); };
-        FObserver.ShowFileLabel(TKtImageManager::DealStr(
-            run_messages::ConvertingLabel() + FJob.SrcFiles[Index], Width,
-            FObserver.FileLabelWidth()));
+        FObserver.ShowFileLabel(
+            TKtImageManager::DealStr(run_messages::ConvertingLabel() + FJob.SrcFiles[Index], Width,
+                                     FObserver.FileLabelWidth()));
       }
       return true;
     case TRunEvent::evOversize: {
@@ -155,9 +156,8 @@ bool TConversionRun::HandleCommon(int Index, TRunEvent& Event, bool& EndRun) {
       FObserver.ReportSkipped(FJob.SrcFiles[Index], Event.Reason);
       return true;
     case TRunEvent::evWriteFailed:
-      FObserver.ReportSkipped(Index < FJob.DesFiles.size() ? FJob.DesFiles[Index]
-                                                           : FJob.SrcFiles[Index],
-                              Event.Reason);
+      FObserver.ReportSkipped(
+          Index < FJob.DesFiles.size() ? FJob.DesFiles[Index] : FJob.SrcFiles[Index], Event.Reason);
       return true;
     case TRunEvent::evCreateFailed:
       FObserver.ShowMessage(TMsgDlgType::mtError, mbOK,
@@ -226,7 +226,8 @@ TConvertReturnInfo TConversionRun::ConvertEachImage() {
     bool Placed = false;
     const TSourceEnd End = ReadSource(Index, [&](TRunEvent& Event) {
       if (Event.Kind != TRunEvent::evWritten) return true;
-      const QString Target = Event.Paged ? OnePageOutputPath(Index, Event.Page) : FJob.DesFiles[Index];
+      const QString Target =
+          Event.Paged ? OnePageOutputPath(Index, Event.Page) : FJob.DesFiles[Index];
       FManager.FStatus = msConvert;
       auto Committed = Event.File->commitAs(Target);
       FManager.FStatus = msIdle;

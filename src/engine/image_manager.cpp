@@ -16,6 +16,7 @@ namespace {
 // has no output list, drops the source.
 void CheckSources(TConvertInfo& Job, TRunObserver& Observer) {
   bool Agreed = false;
+  QStringList LeftOut;  // the box names none of them; the observer may
   for (qsizetype I = Job.SrcFiles.size() - 1; I >= 0; --I) {
     if (QFileInfo::exists(Job.SrcFiles[I])) continue;
     if (!Agreed) {
@@ -27,12 +28,15 @@ void CheckSources(TConvertInfo& Job, TRunObserver& Observer) {
       }
       Agreed = true;
     }
+    LeftOut.prepend(Job.SrcFiles[I]);
     if (I < Job.DesFiles.size()) {
       Job.DesFiles[I] = kSkipOutput;
     } else {
       Job.SrcFiles.removeAt(I);
     }
   }
+  for (const QString& Path : LeftOut)
+    Observer.ReportSkipped(Path, run_messages::SourceMissingReason());
 }
 
 // Leading characters of Text that fit into Width pixels.

@@ -18,6 +18,10 @@ inline QString MissingBeforeRun() {
 inline QString MissingDuringRun() {
   return tr("Source file does not exist. Skip all?");
 }
+// The reason a missing source is reported with (no box shows it).
+inline QString SourceMissingReason() {
+  return tr("the file does not exist");
+}
 inline QString EmptyDocumentName() {
   return tr("File name can't be empty");
 }

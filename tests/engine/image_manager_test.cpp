@@ -65,6 +65,10 @@ TEST_F(RunTest, MissingSourceIsLeftOutAfterOneQuestion) {
   ASSERT_EQ(Observer.Messages.size(), 1u) << "one question covers every missing source";
   EXPECT_EQ(Observer.Messages[0].Type, TMsgDlgType::mtError);
   EXPECT_EQ(Observer.Messages[0].Text, QStringLiteral("Source file does't exist.Skip all?"));
+  // The box names none; the observer hears of each, in list order.
+  EXPECT_EQ(Observer.Skipped,
+            QStringList({Sources[0] + QStringLiteral(": the file does not exist"),
+                         Sources[2] + QStringLiteral(": the file does not exist")}));
   EXPECT_EQ(FilesIn(Out(QString())), QStringList{QStringLiteral("b.jpg")});
   EXPECT_EQ(SizeOf(Out(QStringLiteral("b.jpg"))), QSize(20, 10));
 }
@@ -72,8 +76,9 @@ TEST_F(RunTest, MissingSourceIsLeftOutAfterOneQuestion) {
 TEST_F(RunTest, CancelAtThePreCheckConvertsNothing) {
   const QString B = test::WritePicture(In(QStringLiteral("b.png")), test::Gradient({20, 10}));
   Observer.Answers = {TModalResult::mrCancel};
-  const TConvertReturnInfo R = Run(test::EachImageJob(
-      {In(QStringLiteral("gone.png")), B}, {Out(QStringLiteral("a.jpg")), Out(QStringLiteral("b.jpg"))}));
+  const TConvertReturnInfo R =
+      Run(test::EachImageJob({In(QStringLiteral("gone.png")), B},
+                             {Out(QStringLiteral("a.jpg")), Out(QStringLiteral("b.jpg"))}));
   EXPECT_EQ(R.Total, 0);
   EXPECT_EQ(R.Converted, 0);
   EXPECT_TRUE(FilesIn(Out(QString())).isEmpty());
@@ -86,13 +91,12 @@ TEST_F(RunTest, PagesOfATiffGetNumberedNames) {
     bool OutputExists;
     QStringList Expected;  // page p's file, in page order
   };
-  for (const Case& C :
-       {Case{"fresh", false, {"x.jpg", "x(1).jpg", "x(2).jpg"}},
-        Case{"existing", true, {"x(0).jpg", "x(1).jpg", "x(2).jpg"}}}) {
+  for (const Case& C : {Case{"fresh", false, {"x.jpg", "x(1).jpg", "x(2).jpg"}},
+                        Case{"existing", true, {"x(0).jpg", "x(1).jpg", "x(2).jpg"}}}) {
     SCOPED_TRACE(C.Name);
     QTemporaryDir Folder;
-    const QString Source =
-        test::WriteTiffPages(Folder.filePath(QStringLiteral("pages.tif")), {{10, 5}, {11, 5}, {12, 5}});
+    const QString Source = test::WriteTiffPages(Folder.filePath(QStringLiteral("pages.tif")),
+                                                {{10, 5}, {11, 5}, {12, 5}});
     const QString Target = Folder.filePath(QStringLiteral("x.jpg"));
     if (C.OutputExists) test::WritePicture(Target, test::Solid({3, 3}, qRgb(0, 0, 255)));
     TScriptedObserver Fresh;
@@ -116,9 +120,9 @@ TEST(RunOutputSize, NineThousandNineHundredNinetyNinePasses) {
     int Border;
     bool TooLarge;
   };
-  for (const Case& C : {Case{{9999, 9999}, 0, false}, Case{{10000, 50}, 0, true},
-                        Case{{50, 10000}, 0, true}, Case{{9997, 10}, 1, false},
-                        Case{{9998, 10}, 1, true}}) {
+  for (const Case& C :
+       {Case{{9999, 9999}, 0, false}, Case{{10000, 50}, 0, true}, Case{{50, 10000}, 0, true},
+        Case{{9997, 10}, 1, false}, Case{{9998, 10}, 1, true}}) {
     TConvertInfo Job;
     Job.PSizeInfo = test::Stretch(C.Box.width(), C.Box.height());
     if (C.Border) {
@@ -135,7 +139,8 @@ TEST(RunOutputSize, NineThousandNineHundredNinetyNinePasses) {
 TEST_F(RunTest, OversizeQuestionIsAskedForEveryImageAndCancelEndsTheRun) {
   const QString A = test::WritePicture(In(QStringLiteral("a.png")), test::Gradient({4, 2}));
   const QString B = test::WritePicture(In(QStringLiteral("b.png")), test::Gradient({4, 2}, 9));
-  TConvertInfo Job = test::EachImageJob({A, B}, {Out(QStringLiteral("a.jpg")), Out(QStringLiteral("b.jpg"))});
+  TConvertInfo Job =
+      test::EachImageJob({A, B}, {Out(QStringLiteral("a.jpg")), Out(QStringLiteral("b.jpg"))});
   Job.PSizeInfo = test::Stretch(10000, 50);
 
   TConvertReturnInfo R = Run(Job);
@@ -173,13 +178,12 @@ TEST_F(RunTest, FailuresGiveTheirMessageAndAreNotCounted) {
   }
   const QString NoFolder = Dir.filePath(QStringLiteral("missing-folder/g.jpg"));
   const TConvertReturnInfo R = Run(test::EachImageJob(
-      {Folder, Damaged, Good, Good},
-      {Out(QStringLiteral("f.jpg")), Out(QStringLiteral("d.jpg")), NoFolder, Out(QStringLiteral("g.jpg"))}));
+      {Folder, Damaged, Good, Good}, {Out(QStringLiteral("f.jpg")), Out(QStringLiteral("d.jpg")),
+                                      NoFolder, Out(QStringLiteral("g.jpg"))}));
   EXPECT_EQ(R.Total, 4);
   EXPECT_EQ(R.Converted, 1);
-  EXPECT_EQ(Observer.Texts(),
-            (QStringList{QStringLiteral("Can not open file:") + Folder,
-                         QStringLiteral("Can not create file:") + NoFolder}));
+  EXPECT_EQ(Observer.Texts(), (QStringList{QStringLiteral("Can not open file:") + Folder,
+                                           QStringLiteral("Can not create file:") + NoFolder}));
   ASSERT_EQ(Observer.Skipped.size(), 1) << "the damaged file is reported without a box";
   EXPECT_TRUE(Observer.Skipped[0].startsWith(Damaged));
   EXPECT_EQ(FilesIn(Out(QString())), QStringList{QStringLiteral("g.jpg")});
@@ -189,20 +193,23 @@ TEST_F(RunTest, FailuresGiveTheirMessageAndAreNotCounted) {
 TEST_F(RunTest, CancelStopsAfterTheCurrentSourceAndLeavesNoPartialFiles) {
   QStringList Sources, Outputs;
   for (int I = 0; I < 6; ++I) {
-    Sources << test::WritePicture(In(QStringLiteral("s%1.png").arg(I)), test::Gradient({300, 200}, I));
+    Sources << test::WritePicture(In(QStringLiteral("s%1.png").arg(I)),
+                                  test::Gradient({300, 200}, I));
     Outputs << Out(QStringLiteral("s%1.jpg").arg(I));
   }
   Observer.CancelAfterSteps = 2;
   const TConvertReturnInfo R = Run(test::EachImageJob(Sources, Outputs), 3);
   EXPECT_EQ(R.Converted, 1) << "the source whose step saw the cancel is not counted";
-  EXPECT_EQ(FilesIn(Out(QString())), (QStringList{QStringLiteral("s0.jpg"), QStringLiteral("s1.jpg")}));
+  EXPECT_EQ(FilesIn(Out(QString())),
+            (QStringList{QStringLiteral("s0.jpg"), QStringLiteral("s1.jpg")}));
   EXPECT_FALSE(Observer.ProgressOpen);
 }
 
 TEST_F(RunTest, ParallelRunWritesWhatOneWorkerWrites) {
   QStringList Sources;
   for (int I = 0; I < 7; ++I)
-    Sources << test::WritePicture(In(QStringLiteral("p%1.png").arg(I)), test::Gradient({120 + I, 90}, I));
+    Sources << test::WritePicture(In(QStringLiteral("p%1.png").arg(I)),
+                                  test::Gradient({120 + I, 90}, I));
   QTemporaryDir One, Many;
   const auto OutputsIn = [&](const QTemporaryDir& Folder) {
     QStringList Outputs;
@@ -230,7 +237,8 @@ TEST_F(RunTest, MiniModeShowsTheFileInTheLabelAndStepsTheBar) {
   EXPECT_EQ(Observer.Steps, 1);
   ASSERT_EQ(Observer.Labels.size(), 1);
   const auto Width = [](const QString& Text) { return int(Text.size()); };
-  EXPECT_EQ(Observer.Labels[0], TKtImageManager::DealStr(QStringLiteral("Converting: ") + A, Width, 20));
+  EXPECT_EQ(Observer.Labels[0],
+            TKtImageManager::DealStr(QStringLiteral("Converting: ") + A, Width, 20));
 }
 
 TEST(RunDealStr, FitsTwoLinesWithAnEllipsis) {

@@ -1,0 +1,235 @@
+// lumora-cli: the convert command of the main window on the command line.
+#include "cli/cli_observer.h"
+#include "cli/cli_options.h"
+#include "engine/convert_command.h"
+#include "engine/format_table.h"
+#include "engine/image_manager.h"
+#include "engine/run_messages.h"
+#include "engine/scan_folder.h"
+#include "geometry/picture_info_manager.h"
+#include "imagelist/utility.h"
+#include "imaging/registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <unistd.h>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace lumora;
+using namespace lumora::cli;
+
+namespace {
+
+enum TExit : int { exOk = 0, exFailed = 1, exUsage = 2, exCancelled = 3 };
+
+void Err(const QString& Text) {
+  std::fprintf(stderr, "lumora-cli: %s\n", Text.toLocal8Bit().constData());
+}
+
+int UsageError(const QString& Text) {
+  Err(Text);
+  std::fputs("Try 'lumora-cli --help' for more information.\n", stderr);
+  return exUsage;
+}
+
+// The sources in order: files as given, folders scanned, "-" read from standard input.
+QStringList CollectSources(const TCliOptions& O) {
+  QStringList Given;
+  for (const QString& Input : O.Inputs) {
+    if (Input != QLatin1String("-")) {
+      Given << Input;
+      continue;
+    }
+    QTextStream In(stdin);
+    QString Line;
+    while (In.readLineInto(&Line)) {
+      if (Line.endsWith(u'\r')) Line.chop(1);
+      if (!Line.isEmpty()) Given << Line;
+    }
+  }
+  QStringList Sources;
+  for (const QString& Path : Given) {
+    const QFileInfo Info(Path);
+    if (Info.isDir()) {
+      for (const QString& File : ScanFolder(Info.absoluteFilePath(), O.Recursive))
+        Sources << QDir::cleanPath(File);
+    } else {
+      // A missing file stays in the list: the run reports it as the window does.
+      Sources << QDir::cleanPath(Info.absoluteFilePath());
+    }
+  }
+  return Sources;
+}
+
+// What this build cannot do yet is refused before anything is converted.
+std::optional<QString> Unavailable(const TCliOptions& O) {
+  if (O.Profile) return QStringLiteral("--profile: profiles are not available yet");
+  if (O.SaveProfile) return QStringLiteral("--save-profile: profiles are not available yet");
+  if (O.ListProfiles) return QStringLiteral("--list-profiles: profiles are not available yet");
+  if (O.TextOn) return QStringLiteral("--text: watermarks are not available yet");
+  if (O.ImageOn) return QStringLiteral("--image: watermarks are not available yet");
+  const QString Ext = GetFormatExt(O.Format);
+  const imaging::FormatEntry* Writer = imaging::writerForFileName(QStringLiteral("x.") + Ext);
+  if (!Writer || !Writer->write)
+    return QStringLiteral("--format: %1 output is not available yet").arg(Ext);
+  if (O.OneDocument && !Writer->openDocument)
+    return QStringLiteral("--one-document: %1 documents are not available yet").arg(Ext);
+  return std::nullopt;
+}
+
+// The reader parameters of each source for the wildcards, read on first use. A source that
+// cannot be read gets empty parameters, so that its name tokens still expand.
+class TParamsCache {
+ public:
+  explicit TParamsCache(const QStringList& Sources)
+      : FSources(Sources), FParams(size_t(Sources.size())) {}
+  const imaging::ReaderParams* operator()(int Index) {
+    auto& Slot = FParams[size_t(Index)];
+    if (!Slot) {
+      auto Info = imaging::readInfo(FSources[Index]);
+      Slot = Info ? std::move(Info.value()) : imaging::ReaderParams{};
+    }
+    return &*Slot;
+  }
+
+ private:
+  const QStringList& FSources;
+  std::vector<std::optional<imaging::ReaderParams>> FParams;
+};
+
+// --dry-run: the paths a run would write, one per source, without creating anything.
+int DryRun(const TCliOptions& O, TConvertInfo& Job, TCliObserver& Observer) {
+  QTextStream Out(stdout);
+  QStringList Planned = Job.DesFiles;
+  if (Job.InOneDoc) {
+    QString Path = kSkipOutput;
+    if (Job.EdtName.isEmpty()) {
+      Observer.ShowMessage(TMsgDlgType::mtWarning, mbOK, run_messages::EmptyDocumentName());
+    } else {
+      const QString Folder = AddPathDelimiter(Job.DesFolder);
+      const std::string_view DocExt = kFormatTable[Job.Format].OneDocExt;
+      const QString Ext = QString::fromLatin1(DocExt.data(), qsizetype(DocExt.size()));
+      Path = Folder + Job.EdtName + Ext;
+      if (QFileInfo::exists(Path)) {
+        const TSameNameAnswer A = Observer.AskSameName(QString(), Path);
+        const QString Name =
+            TKtImageManager::ResolveDocumentName(A, Folder, Job.EdtName, Ext, Observer);
+        Path = Name == kSkipOutput ? kSkipOutput : Folder + Name + Ext;
+      }
+    }
+    Planned = QStringList();
+    for (qsizetype I = 0; I < Job.SrcFiles.size(); ++I)
+      Planned << Path;
+  }
+  if (Observer.Cancelled()) return exCancelled;
+  bool AskedMissing = false;
+  for (qsizetype I = 0; I < Job.SrcFiles.size(); ++I) {
+    if (!QFileInfo::exists(Job.SrcFiles[I])) {
+      if (!AskedMissing &&
+          Observer.ShowMessage(TMsgDlgType::mtError, mbOK | mbCancel,
+                               run_messages::MissingBeforeRun()) != TModalResult::mrOk)
+        return exCancelled;
+      AskedMissing = true;
+      Observer.ReportSkipped(Job.SrcFiles[I], run_messages::SourceMissingReason());
+      Planned[I] = kSkipOutput;
+    }
+  }
+  for (const QString& Path : Planned)
+    Out << (Path == kSkipOutput ? Path : QDir::toNativeSeparators(Path)) << '\n';
+  Out.flush();
+  (void)O;
+  return Observer.Failed() ? exFailed : exOk;
+}
+
+QString Summary(const TConvertReturnInfo& Result) {
+  return QStringLiteral("%1/%2 image(s) are converted.").arg(Result.Converted).arg(Result.Total);
+}
+
+// Qt's own notices (platform plug-in, runtime folder) are not the user's business; errors are.
+void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+  if (Type == QtCriticalMsg || Type == QtFatalMsg) Err(Text);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qInstallMessageHandler(QuietMessages);
+  // Fonts need a GUI application; without a display it runs off screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication App(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("Lumora Image Converter"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
+
+  TCliOptions O;
+  if (auto Error = ParseCommandLine(QCoreApplication::arguments().mid(1), O))
+    return UsageError(Error->Text());
+  if (O.Help) {
+    std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+    return exOk;
+  }
+  if (O.Version) {
+    std::printf("lumora-cli %s\n", LUMORA_VERSION);
+    return exOk;
+  }
+  if (O.Inputs.isEmpty() && !O.ListProfiles && !O.SaveProfile)
+    return UsageError(QStringLiteral("no input files or folders"));
+  if (auto Missing = Unavailable(O)) {
+    Err(*Missing);
+    return exUsage;
+  }
+
+  InstallInterruptHandler();
+  TCliObserver Observer(O, isatty(STDERR_FILENO) != 0);
+  const QStringList Sources = CollectSources(O);
+  if (GInterrupted) return exCancelled;
+  const QString DesFolder = QDir::cleanPath(
+      QFileInfo(O.Output.isEmpty() ? QDir::currentPath() : O.Output).absoluteFilePath());
+
+  if (!O.SameFolder && !O.DryRun && !Sources.isEmpty() &&
+      !CheckDestinationFolder(DesFolder, Observer))
+    return exFailed;
+
+  TConvertInfo Job = BuildJob(O, Sources, DesFolder);
+  TKtPictureInfoManager Names;
+  TParamsCache Params(Sources);
+  const TSourceParams ParamsOf = [&Params](int Index) { return Params(Index); };
+  try {
+    if (!Job.InOneDoc) {
+      Job.DesFiles = ResolveOutputNames(Job, O.SameFolder, Names, ParamsOf, Observer);
+      if (Job.DesFiles.isEmpty() && !Sources.isEmpty()) {
+        // Cancelled while naming: the engine gets no outputs and counts nothing.
+        if (!O.Quiet && !O.DryRun) Observer.Print(Summary({}));
+        return exCancelled;
+      }
+    }
+    if (Job.PWMInfo && Job.PWMInfo->TwmInfo)
+      ExpandWatermarkTexts(*Job.PWMInfo->TwmInfo, Sources, ParamsOf, Names, Job.PSizeInfo.get(),
+                           Job.PBorder.get());
+  } catch (const TWildcardDateError& Error) {
+    Observer.Print(QString::fromUtf8(Error.what()));
+    return exFailed;
+  }
+
+  if (O.DryRun) return DryRun(O, Job, Observer);
+  if (GInterrupted) return exCancelled;
+
+  TKtImageManager Manager;
+  Manager.SetWorkerCount(O.Jobs);
+  const TConvertReturnInfo Result = Manager.ConvertImages(Job, Observer);
+
+  int Expected = Result.Total;
+  if (!Job.InOneDoc) {
+    Expected = 0;
+    for (const QString& Out : Job.DesFiles)
+      if (Out != kSkipOutput) ++Expected;
+  }
+  if (!O.Quiet) Observer.Print(Summary(Result));
+  if (Observer.Cancelled()) return exCancelled;
+  if (Observer.Failed() || Result.Converted < Expected) return exFailed;
+  return exOk;
+}
