@@ -60,13 +60,15 @@ QSize ReducedDecodeSize(const TConvertInfo& Job, const imaging::ReaderParams& So
   const TResizeBySizeInfo* S = Resize->ResizeType == rtBySize ? Resize->bySize() : nullptr;
   const TResizeByPercentInfo* P = Resize->ResizeType == rtByPercent ? Resize->byPercent() : nullptr;
   if (!S && !P) return {};
-  if (ResampleFilterOf(S ? S->Filter : P->Filter) == imaging::ResampleFilter::Nearest) return {};
+  const imaging::ResampleFilter Filter = ResampleFilterOf(S ? S->Filter : P->Filter);
+  if (Filter == imaging::ResampleFilter::Nearest) return {};
   int W = Source.width, H = Source.height;
   TKtResizeManager::GetResampleSize(Source.width, Source.height, Resize, W, H);
   if (W < 1 || H < 1 || 2 * W > Source.width || 2 * H > Source.height) return {};
-  // The decoder's own reduction is a coarse filter: leave at least a halving to the resampler,
-  // whose result then matches a full decode's within a fraction of a decibel.
-  return QSize(std::min(2 * W, Source.width), std::min(2 * H, Source.height));
+  // The decoder's own reduction is a coarse filter. Bilinear loses nothing by resampling from
+  // it; bicubic keeps its sharper response only when at least a halving is left to it.
+  const int Margin = Filter == imaging::ResampleFilter::Bicubic ? 2 : 1;
+  return QSize(std::min(Margin * W, Source.width), std::min(Margin * H, Source.height));
 }
 
 void FitGifCanvas(const TConvertInfo& Job, QImage& Image) {

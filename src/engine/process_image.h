@@ -56,9 +56,10 @@ TProcessResult ProcessImage(QImage& Image, QSize Stored, std::uint8_t Steps, int
 // pixels (exactly 9999 passes). Never true without a resize record.
 bool OutputTooLarge(const TConvertInfo& Job, QSize Loaded);
 
-// The smallest size a decoder may deliver for this source without changing the result, or an
-// empty size when the full picture is needed: only a JPEG that the resize rule shrinks by half or
-// more with a smoothing filter (a nearest-neighbour result depends on every source pixel).
+// The smallest size a decoder may deliver for this source while the result stays as good as a
+// full decode's (within a fraction of a decibel; its size is always the same), or an empty size
+// when the full picture is needed: only a JPEG that the resize rule shrinks by half or more with
+// a smoothing filter (a nearest-neighbour result depends on every source pixel).
 QSize ReducedDecodeSize(const TConvertInfo& Job, const imaging::ReaderParams& Source,
                         std::uint8_t Steps);
 

@@ -164,8 +164,9 @@ TEST(ProcessImageReducedDecode, OnlyForJpegsShrunkByHalfWithASmoothingFilter) {
     std::uint8_t Steps;
     QSize Expected;
   };
-  for (const Case& C : {Case{"quarter", Fit(400, 300, 1), &Jpeg, kAllSteps, {800, 600}},
-                        Case{"half", Fit(800, 600, 1), &Jpeg, kAllSteps, {1600, 1200}},
+  for (const Case& C : {Case{"bilinear quarter", Fit(400, 300, 1), &Jpeg, kAllSteps, {400, 300}},
+                        Case{"bicubic quarter", Fit(400, 300, 2), &Jpeg, kAllSteps, {800, 600}},
+                        Case{"bicubic half", Fit(800, 600, 2), &Jpeg, kAllSteps, {1600, 1200}},
                         Case{"less than half", Fit(900, 700, 1), &Jpeg, kAllSteps, {}},
                         Case{"nearest", Fit(400, 300, 0), &Jpeg, kAllSteps, {}},
                         Case{"png", Fit(400, 300, 1), &Png, kAllSteps, {}},
