@@ -290,6 +290,18 @@ void TKtResizeManager::GetResampleSize(int Ow, int Oh, const TResizeInfo* Info, 
 
 void TKtResizeManager::FitCrop(int Ow, int Oh, int Iw, int Ih, int& W, int& H) {
   if (Ow == 0 || Oh == 0) return;
+  if (Ow > 0 && Oh > 0 && Iw >= 0 && Ih >= 0) {
+    // Exact in integers: 1000 / 3000 as a double lies below one third and would leave the
+    // picture a row short of the box, a row of background in the output.
+    if (qint64(Iw) * Oh >= qint64(Ih) * Ow) {
+      W = std::max(1, Iw);
+      H = int(std::max<qint64>(1, qint64(Oh) * Iw / Ow));
+    } else {
+      W = int(std::max<qint64>(1, qint64(Ow) * Ih / Oh));
+      H = std::max(1, Ih);
+    }
+    return;
+  }
   const double Scale = std::max(static_cast<double>(Iw) / Ow, static_cast<double>(Ih) / Oh);
   W = std::max(1, TruncScaled(Ow, Scale));
   H = std::max(1, TruncScaled(Oh, Scale));

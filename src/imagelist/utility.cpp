@@ -219,6 +219,19 @@ qint64 GetFileSize64(const QString& Path) {
 
 void ScaleToFit(int W, int H, int MaxW, int MaxH, int& OutW, int& OutH) {
   if (W == 0 || H == 0) return;
+  if (W > 0 && H > 0 && MaxW >= 0 && MaxH >= 0) {
+    // Exact in integers: a scale such as 640 / 3840 is a little below 1/6 as a double, which
+    // would truncate 3840 x 2160 to 639 x 359 instead of 640 x 360.
+    const qint64 Wide = qint64(MaxW) * H, Tall = qint64(MaxH) * W;
+    if (Wide <= Tall) {
+      OutW = std::max(1, MaxW);
+      OutH = int(std::max<qint64>(1, qint64(H) * MaxW / W));
+    } else {
+      OutW = int(std::max<qint64>(1, qint64(W) * MaxH / H));
+      OutH = std::max(1, MaxH);
+    }
+    return;
+  }
   const double Scale = std::min(static_cast<double>(MaxW) / W, static_cast<double>(MaxH) / H);
   OutW = std::max(1, TruncScaled(W, Scale));
   OutH = std::max(1, TruncScaled(H, Scale));

@@ -90,8 +90,9 @@ QDateTime GetFileModifiedTime(const QString& Path);
 // Size in bytes; 0 when the path is missing or not a regular file.
 qint64 GetFileSize64(const QString& Path);
 
-// The largest size of W x H's proportions inside MaxW x MaxH: scale = min(MaxW / W, MaxH / H) as a
-// double, each side truncated and at least 1. Nothing is written when W or H is 0.
+// The largest size of W x H's proportions inside MaxW x MaxH: scale = min(MaxW / W, MaxH / H),
+// each side truncated and at least 1, computed exactly (the side that decides the scale fills the
+// box). Nothing is written when W or H is 0.
 void ScaleToFit(int W, int H, int MaxW, int MaxH, int& OutW, int& OutH);
 
 }  // namespace lumora

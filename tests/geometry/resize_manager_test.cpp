@@ -109,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                  600, 800, 600},
         SizeCase{"crop 4000x3000 into 1500x1500", 4000, 3000, Box(1500, 1500, 3), 1500, 1500, 2000,
                  1500},
-        SizeCase{"crop 4000x3000 into 1000x1000 one third as a double", 4000, 3000,
-                 Box(1000, 1000, 3), 1000, 1000, 1333, 999}),
+        // Computed exactly: a scale of one third as a double would lose a row (1333 x 999).
+        SizeCase{"crop 4000x3000 into 1000x1000 covers the box exactly", 4000, 3000,
+                 Box(1000, 1000, 3), 1000, 1000, 1333, 1000}),
     CaseName<SizeCase>);
 
 TEST(ResizeSizesUntouched, WhenTheTypeDoesNotMatchTheRecord) {
@@ -150,10 +151,11 @@ TEST_P(ResizeFitCrop, CoversTheBoxWithTruncatedSides) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResizeFitCrop,
     testing::Values(FitCropCase{"half scale", 4000, 3000, 1500, 1500, 2000, 1500},
-                    FitCropCase{"one third below the true third", 4000, 3000, 1000, 1000, 1333,
-                                999},
-                    FitCropCase{"standing image", 3000, 4000, 1000, 500, 999, 1333},
-                    FitCropCase{"enlarging scale below the true value", 40, 30, 80, 80, 106, 79},
+                    // Exact: the deciding side fills the box, where a double scale of one third
+                    // would truncate it to 999.
+                    FitCropCase{"one third exactly", 4000, 3000, 1000, 1000, 1333, 1000},
+                    FitCropCase{"standing image", 3000, 4000, 1000, 500, 1000, 1333},
+                    FitCropCase{"enlarging by eight thirds", 40, 30, 80, 80, 106, 80},
                     FitCropCase{"sides at least one", 10000, 1, 2, 0, 2, 1},
                     FitCropCase{"zero width writes nothing", 0, 30, 80, 80, -1, -1},
                     FitCropCase{"zero height writes nothing", 40, 0, 80, 80, -1, -1}),
@@ -392,18 +394,16 @@ TEST(ResizeResampleImage, CropRuleCutsAroundTheCentre) {
             Covering.copy(2, 0, 15, 15).convertToFormat(QImage::Format_RGB32));
 }
 
-TEST(ResizeResampleImage, CropRuleFillsTheRowLostToTheDoubleScale) {
-  // As 4000x3000 into 1000x1000: the scale 10 / 30 lies below one third, the picture becomes
-  // 13x9 and the last row of the 10x10 box takes the view's background.
+TEST(ResizeResampleImage, CropRuleCoversTheWholeBox) {
+  // As 4000x3000 into 1000x1000: the picture becomes 13x10 and is cut to the 10x10 box, no row
+  // of background left (a scale of one third held as a double would make it 13x9).
   for (QRgb Background : {qRgb(255, 255, 255), qRgb(0, 0, 255)}) {
     QImage Image = test::SolidPicture(40, 30, qRgb(255, 0, 0));
     TKtResizeManager::ResampleImage(Box(10, 10, 3).get(), Image, Background);
     ASSERT_EQ(Image.size(), QSize(10, 10));
-    for (int X = 0; X < 10; ++X) {
-      EXPECT_EQ(Image.pixel(X, 9), Background) << X;
-      for (int Y = 0; Y < 9; ++Y)
+    for (int X = 0; X < 10; ++X)
+      for (int Y = 0; Y < 10; ++Y)
         EXPECT_TRUE(IsRed(Image.pixel(X, Y))) << X << "," << Y;
-    }
   }
 }
 

@@ -488,8 +488,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ImageListScaleToFit,
     testing::Values(FitCase{"width limits", 4000, 3000, 1000, 1000, 1000, 750},
                     FitCase{"height limits", 3000, 4000, 1000, 1000, 750, 1000},
-                    // 1000 / 3000 as a double lies just below one third: 999, not 1000.
-                    FitCase{"scale just below one third", 3000, 4000, 1000, 2000, 999, 1333},
+                    // Exact: 1000 / 3000 as a double would truncate the deciding side to 999.
+                    FitCase{"one third exactly", 3000, 4000, 1000, 2000, 1000, 1333},
+                    FitCase{"one sixth exactly", 3840, 2160, 640, 480, 640, 360},
                     FitCase{"square into 1001 x 600", 1, 1, 1001, 600, 600, 600},
                     FitCase{"16:9 into 1920 x 1200", 16, 9, 1920, 1200, 1920, 1080},
                     FitCase{"enlarges", 10, 5, 100, 100, 100, 50},

@@ -27,7 +27,7 @@ TEST(ImageLayer, LoadsWithinTheWorkingSize) {
       {{2000, 500}, {1000, 250}},  // reduced, ratio kept
       {{999, 999}, {999, 999}},    // below the limit: unchanged
       {{1000, 10}, {1000, 10}},    // at the limit: reduced, to the same size
-      {{10, 3000}, {3, 999}},      // 1000 / 3000 lies just below a third: truncated to 999
+      {{10, 3000}, {3, 1000}},     // the long side fills the limit exactly
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(::testing::Message() << C.Picture.width() << "x" << C.Picture.height());
