@@ -62,7 +62,7 @@ TFormatInfo FormatRecord(const TCliOptions& O) {
     case ifPsd:
       return TPsdFormatInfo{};
     case ifPcx:
-      return TPcxFormatInfo{1, DepthIndex(O, {24, 8, 4, 1})};
+      return TPcxFormatInfo{O.PcxCompression, DepthIndex(O, {24, 8, 4, 1})};
     case ifIco:
       return TIcoFormatInfo{O.Ico256, O.IcoSizes == 0, O.IcoSizes};
   }
@@ -125,15 +125,10 @@ TConvertInfo BuildJob(const TCliOptions& O, const QStringList& Sources, const QS
     const bool Valid = std::any_of(Text->TextInfo.Text.begin(), Text->TextInfo.Text.end(),
                                    [](const QString& Line) { return !Line.isEmpty(); });
     if (!Valid) Text->TextInfo.Text = QStringList{QStringLiteral("Text")};
-    Text->Mode = wmManual;
-    Text->Gap = 0;
     Job.PWMInfo->TwmInfo = Text;
   }
   if (O.ImageOn) {
     auto Image = std::make_shared<TImageWatermarkInfo>(O.Image);
-    Image->Mode = wmManual;
-    Image->Gap = 0;
-    Image->Shadow = nullptr;
     Job.PWMInfo->IwmInfo = Image;
   }
 
@@ -144,6 +139,14 @@ TConvertInfo BuildJob(const TCliOptions& O, const QStringList& Sources, const QS
   Sliders.BlurSharpen = O.Blur ? *O.Blur : O.Sharpen ? -*O.Sharpen : 0;
   Sliders.Grayscale = O.Grayscale;
   Job.PCorrect = std::make_shared<TCorrectionInfo>(BuildCorrectionInfo(Sliders, false));
+  if (O.BrightnessFromProfile || O.SaturationFromProfile) {
+    TCorrectionInfo Stored;
+    Stored.Brightness = O.Brightness;
+    Stored.Saturation = O.Saturation;
+    const TCorrectionInfo Scaled = ScaleProfileCorrection(Stored);
+    if (O.BrightnessFromProfile) Job.PCorrect->Brightness = Scaled.Brightness;
+    if (O.SaturationFromProfile) Job.PCorrect->Saturation = Scaled.Saturation;
+  }
 
   TBorderPanel Border;
   Border.Left = O.BorderWidths[0];

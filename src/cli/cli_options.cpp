@@ -1,10 +1,14 @@
 #include "cli/cli_options.h"
 
+#include "cli/cli_profile.h"
+
 #include "engine/format_table.h"
 #include "geometry/crop.h"
 #include "geometry/output_name.h"
 #include "geometry/resize_manager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <array>
@@ -150,7 +154,21 @@ const QStringList kPdfCompressions = {QStringLiteral("none"), QStringLiteral("rl
                                       QStringLiteral("jpeg"), QStringLiteral("lzw")};
 const QStringList kNoneRle = {QStringLiteral("none"), QStringLiteral("rle")};
 
-void Apply(TCliOptions& O, const QString& Name, const QString& V) {
+// A naming option after a profile: the profile's naming and one document give way to it.
+void TakeNameFromProfile(TCliOptions& O) {
+  if (O.NameFromProfile) {
+    O.Pattern.reset();
+    O.Counter = false;
+    O.NameFromProfile = false;
+  }
+  if (O.OneDocumentFromProfile) {
+    O.OneDocument.reset();
+    O.OneDocumentFromProfile = false;
+  }
+}
+
+void Apply(TCliOptions& O, const QString& Name, const QString& V,
+           const TProfileLoader& LoadProfile = {}) {
   const QString Opt = QStringLiteral("--") + Name;
   const auto Is = [&](const char* N) { return Name == QLatin1String(N); };
   // ---- output and run
@@ -167,11 +185,18 @@ void Apply(TCliOptions& O, const QString& Name, const QString& V) {
   } else if (Is("name")) {
     const TPatternCheck Check = CheckRenamePattern(rpCustom, V);
     if (Check != TPatternCheck::Valid) Fail(Opt, PatternCheckMessage(Check));
+    TakeNameFromProfile(O);
     O.Pattern = V;
   } else if (Is("counter")) {
+    TakeNameFromProfile(O);
     O.Counter = true;
   } else if (Is("one-document")) {
     O.OneDocument = V;
+    O.OneDocumentFromProfile = false;
+    if (O.NameFromProfile) {
+      O.Pattern.reset();
+      O.Counter = false;
+    }
   } else if (Is("on-exists")) {
     O.OnExists = TSameNameAnswer(ToChoice(Opt, V,
                                           {QStringLiteral("overwrite"), QStringLiteral("rename"),
@@ -185,9 +210,13 @@ void Apply(TCliOptions& O, const QString& Name, const QString& V) {
     O.Recursive = true;
   } else if (Is("profile")) {
     if (V.isEmpty()) Fail(Opt, QStringLiteral("needs a profile name or file"));
+    if (!LoadProfile) Fail(Opt, QStringLiteral("profiles are not available"));
+    TProfile Profile;
+    if (auto Error = LoadProfile(V, Profile)) throw *Error;
+    ApplyProfile(Profile, O);
     O.Profile = V;
   } else if (Is("save-profile")) {
-    if (V.trimmed().isEmpty()) Fail(Opt, QStringLiteral("needs a profile name"));
+    if (auto Problem = CheckProfileName(V)) Fail(Opt, *Problem);
     O.SaveProfile = V;
   } else if (Is("list-profiles")) {
     O.ListProfiles = true;
@@ -216,8 +245,10 @@ void Apply(TCliOptions& O, const QString& Name, const QString& V) {
     O.StripIptc = true;
   } else if (Is("depth")) {
     O.Depth = ToInt(Opt, V, 1, 32);  // checked against the format once it is known
+    O.DepthFromProfile = false;
   } else if (Is("compression")) {
     O.Compression = V.trimmed();
+    O.CompressionFromProfile = false;
   } else if (Is("png-filter")) {
     O.PngFilter = ToChoice(Opt, V,
                            {QStringLiteral("none"), QStringLiteral("sub"), QStringLiteral("paeth"),
@@ -258,6 +289,7 @@ void Apply(TCliOptions& O, const QString& Name, const QString& V) {
     O.Ico256 = true;
     // ---- resize
   } else if (Is("resize")) {
+    O.ResizeFromProfile = false;
     QString Value = V.trimmed();
     if (Value.endsWith(u'%')) {
       Value.chop(1);
@@ -342,14 +374,21 @@ void Apply(TCliOptions& O, const QString& Name, const QString& V) {
     O.BorderColor = ToColor(Opt, V);
   } else if (Is("brightness")) {
     O.Brightness = ToInt(Opt, V, -100, 100);
+    O.BrightnessFromProfile = false;
   } else if (Is("contrast")) {
     O.Contrast = ToInt(Opt, V, -100, 100);
   } else if (Is("saturation")) {
     O.Saturation = ToInt(Opt, V, -100, 100);
+    O.SaturationFromProfile = false;
   } else if (Is("blur")) {
     O.Blur = ToInt(Opt, V, 0, 100);
+    // One slider: a value after the profile takes the place of the profile's.
+    if (O.BlurSharpenFromProfile) O.Sharpen.reset();
+    O.BlurSharpenFromProfile = false;
   } else if (Is("sharpen")) {
     O.Sharpen = ToInt(Opt, V, 0, 100);
+    if (O.BlurSharpenFromProfile) O.Blur.reset();
+    O.BlurSharpenFromProfile = false;
   } else if (Is("grayscale")) {
     O.Grayscale = true;
   } else if (Is("rotate")) {
@@ -399,7 +438,8 @@ void Apply(TCliOptions& O, const QString& Name, const QString& V) {
     // ---- image watermark
   } else if (Is("image")) {
     if (V.isEmpty()) Fail(Opt, QStringLiteral("needs a picture file"));
-    O.Image.ImageFileName = V;
+    // Absolute, so that a saved profile finds the picture from anywhere.
+    O.Image.ImageFileName = QDir::cleanPath(QFileInfo(V).absoluteFilePath());
     O.ImageOn = true;
   } else if (Is("image-anchor")) {
     O.Image.Align.ModeIdx = ToAnchor(Opt, V);
@@ -414,8 +454,22 @@ void Apply(TCliOptions& O, const QString& Name, const QString& V) {
   }
 }
 
+// Settings of a profile that a later --format makes meaningless give way to it.
+void DropProfileSettingsOfOtherFormat(TCliOptions& O) {
+  if (!O.ProfileFormat || *O.ProfileFormat == O.Format) return;
+  if (O.DepthFromProfile) O.Depth.reset();
+  if (O.CompressionFromProfile) O.Compression.reset();
+  if (O.OneDocumentFromProfile && O.Format != ifPdf && O.Format != ifTiff && O.Format != ifGif)
+    O.OneDocument.reset();
+  if (O.ResizeFromProfile && (O.Format == ifPdf || O.Format == ifIco)) {
+    O.ResizeBySize = false;
+    O.ResizeByPercent = false;
+  }
+}
+
 // Format options checked against the format, and the combinations the window does not offer.
 void CheckCombinations(TCliOptions& O) {
+  DropProfileSettingsOfOtherFormat(O);
   const QString Ext = GetFormatExt(O.Format);
   if (O.Depth) {
     std::vector<int> Depths;
@@ -490,7 +544,8 @@ void CheckCombinations(TCliOptions& O) {
 
 }  // namespace
 
-std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions& Options) {
+std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions& Options,
+                                            const TProfileLoader& LoadProfile) {
   try {
     bool OptionsEnded = false;
     for (qsizetype I = 0; I < Args.size(); ++I) {
@@ -542,7 +597,7 @@ std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions
           Fail(QStringLiteral("--") + Name, QStringLiteral("needs a value"));
         Value = Args[++I];
       }
-      Apply(Options, Name, *Value);
+      Apply(Options, Name, *Value, LoadProfile);
     }
     if (Options.Help || Options.Version) return std::nullopt;
     CheckCombinations(Options);
@@ -592,9 +647,11 @@ Output and run:
       --oversize MODE       larger than 9999 pixels: continue, cancel    [continue]
       --missing MODE        missing source: skip, cancel                 [skip]
   -r, --recursive           folders include their sub-folders            [off]
-  -p, --profile NAME|FILE   start from a stored profile or profile file  [none]
-      --save-profile NAME   store these settings as profile NAME
-      --list-profiles       print the stored profiles
+  -p, --profile NAME|FILE   start from a stored profile, or a profile file (a value with "/"
+                            or ending in ".xml"); options after it override it  [none]
+      --save-profile NAME   store these settings as profile NAME (replacing one of that name),
+                            then convert the inputs if any
+      --list-profiles       print the stored profile names, one per line, in store order
   -j, --jobs N              parallel workers                             [cores]
       --dry-run             print each planned output path (or skip), write nothing  [off]
   -q, --quiet               no progress and no summary                   [off]
@@ -665,6 +722,9 @@ Watermarks:
       --image-scale N       [50]
       --image-rotate DEG    [0]
       --image-opacity N     [85]
+
+Profiles are kept in $XDG_DATA_HOME/Lumora Image Converter/profile/ (~/.local/share/...).
+A text watermark is expanded for each source; an animated GIF's canvas is the largest output.
 
 Exit status: 0 all planned outputs written (or skipped on request), 1 a source or output failed,
 2 usage error, 3 cancelled.

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace lumora::cli {
@@ -17,6 +18,7 @@ namespace lumora::cli {
 struct TUsageError {
   QString Option;
   QString Message;
+  int Exit = 2;  // 1 for a missing profile library or store
   QString Text() const {
     return Option.isEmpty() ? Message : Option + QStringLiteral(": ") + Message;
   }
@@ -95,10 +97,30 @@ struct TCliOptions {
   TTextWatermarkInfo Text;
   bool ImageOn = false;
   TImageWatermarkInfo Image;
+
+  int PcxCompression = 1;  // not an option; a profile may hold 0
+
+  // Settings that came from --profile, so that a later option can take their place: a format
+  // given after the profile drops the profile's options of its own format.
+  std::optional<TImageFormat> ProfileFormat;
+  bool DepthFromProfile = false;
+  bool CompressionFromProfile = false;
+  bool OneDocumentFromProfile = false;
+  bool NameFromProfile = false;
+  bool ResizeFromProfile = false;
+  bool BlurSharpenFromProfile = false;
+  // A profile holds brightness and saturation unscaled; its job scales them as mini mode does.
+  bool BrightnessFromProfile = false;
+  bool SaturationFromProfile = false;
 };
 
+// Reads the profile a --profile value names. Returns the error, if any.
+using TProfileLoader = std::function<std::optional<TUsageError>(const QString&, TProfile&)>;
+
 // Parses the arguments (without the program name). Returns the usage error, if any.
-std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions& Options);
+// --profile applies the profile where it stands: options after it override it.
+std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions& Options,
+                                            const TProfileLoader& LoadProfile = {});
 
 // The index of --compression in the format's list; -1 when not given.
 int CompressionIndex(const TCliOptions& Options);

@@ -1,12 +1,15 @@
 // lumora-cli: the convert command of the main window on the command line.
 #include "cli/cli_observer.h"
 #include "cli/cli_options.h"
+#include "cli/cli_profile.h"
 #include "engine/convert_command.h"
 #include "engine/format_table.h"
 #include "engine/image_manager.h"
 #include "engine/run_messages.h"
 #include "engine/scan_folder.h"
 #include "geometry/picture_info_manager.h"
+#include "geometry/resize_manager.h"
+#include "geometry/rotate_step.h"
 #include "imagelist/utility.h"
 #include "imaging/registry.h"
 
@@ -16,6 +19,7 @@
 #include <QTextStream>
 
 #include <unistd.h>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -66,19 +70,25 @@ QStringList CollectSources(const TCliOptions& O) {
   return Sources;
 }
 
-// What this build cannot do yet is refused before anything is converted.
+// A format without a writer in this build is refused before anything is converted.
 std::optional<QString> Unavailable(const TCliOptions& O) {
-  if (O.Profile) return QStringLiteral("--profile: profiles are not available yet");
-  if (O.SaveProfile) return QStringLiteral("--save-profile: profiles are not available yet");
-  if (O.ListProfiles) return QStringLiteral("--list-profiles: profiles are not available yet");
-  if (O.TextOn) return QStringLiteral("--text: watermarks are not available yet");
-  if (O.ImageOn) return QStringLiteral("--image: watermarks are not available yet");
   const QString Ext = GetFormatExt(O.Format);
   const imaging::FormatEntry* Writer = imaging::writerForFileName(QStringLiteral("x.") + Ext);
   if (!Writer || !Writer->write)
     return QStringLiteral("--format: %1 output is not available yet").arg(Ext);
   if (O.OneDocument && !Writer->openDocument)
     return QStringLiteral("--one-document: %1 documents are not available yet").arg(Ext);
+  return std::nullopt;
+}
+
+// The watermark picture must be readable: the window lets no run start with a broken one.
+std::optional<QString> CheckWatermarkPicture(const TCliOptions& O) {
+  if (!O.ImageOn) return std::nullopt;
+  const QString File = O.Image.ImageFileName;
+  if (!QFileInfo(File).isFile())
+    return QStringLiteral("--image: no picture file %1").arg(QDir::toNativeSeparators(File));
+  if (!imaging::readInfo(File))
+    return QStringLiteral("--image: can't read the picture %1").arg(QDir::toNativeSeparators(File));
   return std::nullopt;
 }
 
@@ -146,6 +156,49 @@ int DryRun(const TCliOptions& O, TConvertInfo& Job, TCliObserver& Observer) {
   return Observer.Failed() ? exFailed : exOk;
 }
 
+// An animation's canvas: the largest output width and height over all sources after resize,
+// border, rotation and crop, carried by the job's resize record.
+void SetGifCanvas(TConvertInfo& Job, TParamsCache& Params) {
+  QList<QSize> Sizes;
+  for (int I = 0; I < Job.SrcFiles.size(); ++I) {
+    const imaging::ReaderParams* P = Params(I);
+    if (!P || P->width <= 0 || P->height <= 0) continue;
+    int W = 0, H = 0;
+    GetOutputSize(Job.PSizeInfo.get(), Job.PBorder.get(), P->width, P->height, W, H);
+    const float Angle = RotationOf(Job.PRotate.get(), Job.SrcFiles[I]);
+    if (int(std::lround(Angle)) % 180 != 0) std::swap(W, H);
+    Sizes << QSize(W, H);
+  }
+  const QSize Canvas = GetLargestOutputSize(Sizes, Job.PCrop.get());
+  if (!Job.PSizeInfo) Job.PSizeInfo = std::make_shared<TResizeInfo>();
+  Job.PSizeInfo->Width = Canvas.width();
+  Job.PSizeInfo->Height = Canvas.height();
+}
+
+// --save-profile and --list-profiles, before any conversion.
+int RunProfileCommands(const TCliOptions& O) {
+  TCliProfileStore Store;
+  if (auto Error = Store.Open()) {
+    Err(Error->Text());
+    return exFailed;
+  }
+  for (const QString& Line : Store.LoadMessages())
+    Err(QStringLiteral("skipped profile %1").arg(Line));
+  // A dry run writes nothing, no profile either.
+  if (O.SaveProfile && !O.DryRun) {
+    if (auto Error = Store.Save(*O.SaveProfile, CaptureProfile(O, *O.SaveProfile))) {
+      Err(Error->Text());
+      return exFailed;
+    }
+  }
+  if (O.ListProfiles) {
+    QTextStream Out(stdout);
+    for (const TProfile* P : Store.Profiles())
+      Out << P->Name << '\n';
+  }
+  return exOk;
+}
+
 QString Summary(const TConvertReturnInfo& Result) {
   return QStringLiteral("%1/%2 image(s) are converted.").arg(Result.Converted).arg(Result.Total);
 }
@@ -166,8 +219,13 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
 
   TCliOptions O;
-  if (auto Error = ParseCommandLine(QCoreApplication::arguments().mid(1), O))
+  if (auto Error = ParseCommandLine(QCoreApplication::arguments().mid(1), O, LoadProfileOption)) {
+    if (Error->Exit != exUsage) {
+      Err(Error->Text());
+      return Error->Exit;
+    }
     return UsageError(Error->Text());
+  }
   if (O.Help) {
     std::fputs(HelpText().toLocal8Bit().constData(), stdout);
     return exOk;
@@ -181,6 +239,11 @@ int main(int argc, char* argv[]) {
   if (auto Missing = Unavailable(O)) {
     Err(*Missing);
     return exUsage;
+  }
+  if (auto Problem = CheckWatermarkPicture(O)) return UsageError(*Problem);
+  if (O.SaveProfile || O.ListProfiles) {
+    if (const int Exit = RunProfileCommands(O); Exit != exOk) return Exit;
+    if (O.Inputs.isEmpty()) return exOk;
   }
 
   InstallInterruptHandler();
@@ -214,6 +277,8 @@ int main(int argc, char* argv[]) {
     Observer.Print(QString::fromUtf8(Error.what()));
     return exFailed;
   }
+
+  if (Job.InOneDoc && Job.Format == ifGif) SetGifCanvas(Job, Params);
 
   if (O.DryRun) return DryRun(O, Job, Observer);
   if (GInterrupted) return exCancelled;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -35,6 +36,7 @@ QImage Gradient(int W, int H) {
 class CliTest : public ::testing::Test {
  protected:
   QTemporaryDir Dir;
+  QString DataHome;  // XDG_DATA_HOME of the runs; empty: "data" in the temporary folder
 
   QString Path(const QString& Name) const { return Dir.filePath(Name); }
 
@@ -46,9 +48,13 @@ class CliTest : public ::testing::Test {
     return P;
   }
 
+  // Runs lumora-cli in the temporary folder, with its profile store there too.
   TRun Run(const QStringList& Args, const QByteArray& Stdin = {}) {
     QProcess P;
     P.setWorkingDirectory(Dir.path());
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("XDG_DATA_HOME"), DataHome.isEmpty() ? Path("data") : DataHome);
+    P.setProcessEnvironment(Env);
     P.start(QStringLiteral(LUMORA_CLI_PATH), Args);
     EXPECT_TRUE(P.waitForStarted());
     if (!Stdin.isEmpty()) P.write(Stdin);
@@ -132,7 +138,22 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     8},
         TFormatCase{"pcx default", {"-f", "pcx"}, "pcx", imaging::FileFormat::Pcx, 3, 8},
-        TFormatCase{"pcx 8", {"-f", "pcx", "--depth", "8"}, "pcx", imaging::FileFormat::Pcx, 1, 8}),
+        TFormatCase{"pcx 8", {"-f", "pcx", "--depth", "8"}, "pcx", imaging::FileFormat::Pcx, 1, 8},
+        TFormatCase{"tif default", {"-f", "tif"}, "tif", imaging::FileFormat::Tiff, 3, 8},
+        TFormatCase{"tif 1 g4",
+                    {"-f", "tif", "--depth", "1", "--compression", "g4"},
+                    "tif",
+                    imaging::FileFormat::Tiff,
+                    1,
+                    1},
+        TFormatCase{"tif 8 zip",
+                    {"-f", "tif", "--depth", "8", "--compression", "zip", "--zip-level", "max"},
+                    "tif",
+                    imaging::FileFormat::Tiff,
+                    1,
+                    8},
+        TFormatCase{"gif", {"-f", "gif", "--interlaced"}, "gif", imaging::FileFormat::Gif, 1, 8},
+        TFormatCase{"psd", {"-f", "psd"}, "psd", imaging::FileFormat::Psd, 3, 8}),
     CaseName<TFormatCase>);
 
 // ---- one conversion per edit family
@@ -273,6 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Output file name can not contain any of the following characters: "
                    "\\/:*?\"<>|"},
         TUsageCase{"pattern empty", {"--name=", "x.png"}, "Please input valid output file name"},
+        TUsageCase{"unknown profile", {"-p", "nosuch", "x.png"}, "--profile: no stored profile"},
+        TUsageCase{"profile file not a profile", {"-p", "./x.png", "x.png"}, "is not a profile"},
+        TUsageCase{"profile file missing", {"-p", "none.xml", "x.png"}, "--profile"},
+        TUsageCase{"profile name", {"--save-profile", "a/b", "x.png"}, "--save-profile"},
+        TUsageCase{"watermark picture", {"--image", "none.png", "x.png"}, "--image"},
         TUsageCase{"text offset range",
                    {"--text", "hi", "--text-offset", "-5,-105", "x.png"},
                    "--text-offset"}),
@@ -453,6 +479,444 @@ TEST_F(CliTest, InterruptKeepsFinishedOutputsWholeAndExitsWithThree) {
     ASSERT_TRUE(Name.endsWith(".png")) << "left-over " << Name.toStdString();
     EXPECT_EQ(Load(Path("out/" + Name)).size(), QSize(3600, 2700)) << Name.toStdString();
   }
+}
+
+// ---- the document formats, read back
+
+QImage Plain(int W, int H, QRgb Colour) {
+  QImage Image(W, H, QImage::Format_RGB32);
+  Image.fill(Colour);
+  return Image;
+}
+
+QString ToolOutput(const QString& Program, const QStringList& Args) {
+  QProcess P;
+  P.start(Program, Args);
+  EXPECT_TRUE(P.waitForFinished(60000)) << Program.toStdString();
+  EXPECT_EQ(P.exitCode(), 0) << Program.toStdString() << P.readAllStandardError().toStdString();
+  return QString::fromLocal8Bit(P.readAllStandardOutput());
+}
+
+// Pages of a PDF and the size of each in points, as poppler reports them.
+struct TPdfInfo {
+  int Pages = 0;
+  QList<QSize> Sizes;
+};
+TPdfInfo PdfInfo(const QString& File) {
+  TPdfInfo Info;
+  const QString Text = ToolOutput(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "999", File});
+  static const QRegularExpression PagesLine(QStringLiteral(R"(^Pages:\s+(\d+))"),
+                                            QRegularExpression::MultilineOption);
+  static const QRegularExpression SizeLine(
+      QStringLiteral(R"(^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"),
+      QRegularExpression::MultilineOption);
+  Info.Pages = PagesLine.match(Text).captured(1).toInt();
+  for (auto It = SizeLine.globalMatch(Text); It.hasNext();) {
+    const auto M = It.next();
+    Info.Sizes << QSize(qRound(M.captured(1).toDouble()), qRound(M.captured(2).toDouble()));
+  }
+  return Info;
+}
+
+// Frame delays (hundredths) and interlace flags of a GIF: each graphic control extension and
+// the image descriptor after it.
+struct TGifFrame {
+  int Delay = 0;
+  bool Interlaced = false;
+};
+QList<TGifFrame> GifFrames(const QString& File) {
+  QFile F(File);
+  EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+  const QByteArray B = F.readAll();
+  QList<TGifFrame> Frames;
+  for (qsizetype At = B.indexOf("\x21\xF9\x04"); At >= 0 && At + 18 < B.size();
+       At = B.indexOf("\x21\xF9\x04", At + 1)) {
+    if (B[At + 8] != '\x2C') continue;  // not followed by an image descriptor
+    TGifFrame Frame;
+    Frame.Delay = quint8(B[At + 4]) | quint8(B[At + 5]) << 8;
+    Frame.Interlaced = (quint8(B[At + 8 + 9]) & 0x40) != 0;
+    Frames << Frame;
+  }
+  return Frames;
+}
+
+TEST_F(CliTest, PdfPagesTakeThePageSizeAndOneDocumentHoldsEverySource) {
+  Picture("a.png");
+  Picture("b.png", QSize(30, 60));
+  Picture("c.jpg");
+  const TRun Single = Run(
+      {"-f", "pdf", "--page", "Letter", "--compression", "jpeg", "-o", "out", "a.png", "b.png"});
+  ASSERT_EQ(Single.Exit, 0) << Single.Err.toStdString();
+  EXPECT_EQ(Files(), QStringList({"a.pdf", "b.pdf"}));
+  const TPdfInfo A = PdfInfo(Path("out/a.pdf"));
+  EXPECT_EQ(A.Pages, 1);
+  EXPECT_EQ(A.Sizes, QList<QSize>{QSize(612, 792)});
+
+  const TRun Doc = Run({"-f", "pdf", "--one-document", "all", "--page", "A5", "--compression",
+                        "lzw", "-o", "doc", "a.png", "b.png", "c.jpg"});
+  ASSERT_EQ(Doc.Exit, 0) << Doc.Err.toStdString();
+  EXPECT_EQ(Files("doc"), QStringList{"all.pdf"});
+  const TPdfInfo All = PdfInfo(Path("doc/all.pdf"));
+  EXPECT_EQ(All.Pages, 3);
+  EXPECT_EQ(All.Sizes, QList<QSize>(3, QSize(421, 595)));
+  // The engine counts the document as one output.
+  EXPECT_TRUE(Doc.Err.contains("1/1 image(s) are converted.")) << Doc.Err.toStdString();
+}
+
+TEST_F(CliTest, TiffOneDocumentKeepsEveryPageWithItsCompression) {
+  Picture("a.png");
+  Picture("b.png", QSize(30, 60));
+  const TRun R = Run({"-f", "tif", "--one-document", "pages", "--compression", "zip", "--zip-level",
+                      "normal", "-o", "out", "a.png", "b.png"});
+  ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+  EXPECT_EQ(Files(), QStringList{"pages.tif"});
+  const QString File = Path("out/pages.tif");
+  auto Info = imaging::readInfo(File);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info.value().pageCount, 2);
+  EXPECT_EQ(Load(File).size(), QSize(40, 30));
+  auto Second = imaging::readImage(File, 1);
+  ASSERT_TRUE(Second);
+  EXPECT_EQ(Second.value().pixels.size(), QSize(30, 60));
+  EXPECT_EQ(Second.value().pixels.convertToFormat(QImage::Format_RGB32).pixel(29, 59),
+            Gradient(30, 60).pixel(29, 59));
+  const QString Dump = ToolOutput(QStringLiteral("tiffinfo"), {File});
+  EXPECT_EQ(Dump.count(QStringLiteral("Deflate")), 2) << Dump.toStdString();
+}
+
+TEST_F(CliTest, AnimatedGifFramesShareTheLargestOutputSizeCentredOnWhite) {
+  // With a 2-pixel border the outputs are 44 x 34 and 24 x 54: the canvas is 44 x 54.
+  ASSERT_TRUE(Plain(40, 30, qRgb(255, 0, 0)).save(Path("wide.png")));
+  ASSERT_TRUE(Plain(20, 50, qRgb(0, 0, 255)).save(Path("tall.png")));
+  const TRun R =
+      Run({"-f", "gif", "--one-document", "anim", "--delay", "250", "--interlaced", "--border", "2",
+           "--border-color", "00ff00", "-o", "out", "wide.png", "tall.png"});
+  ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+  EXPECT_EQ(Files(), QStringList{"anim.gif"});
+  const QString File = Path("out/anim.gif");
+  auto Info = imaging::readInfo(File);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info.value().pageCount, 2);
+  EXPECT_EQ(QSize(Info.value().width, Info.value().height), QSize(44, 54));
+
+  struct TProbe {
+    int Frame;
+    QPoint At;
+    QRgb Colour;
+  };
+  const TProbe Probes[] = {
+      {0, {22, 9}, qRgb(255, 255, 255)},  // above the 44 x 34 frame, centred: rows 10 to 43
+      {0, {22, 10}, qRgb(0, 255, 0)},     // its border
+      {0, {22, 27}, qRgb(255, 0, 0)},     {0, {22, 44}, qRgb(255, 255, 255)},
+      {1, {9, 27}, qRgb(255, 255, 255)},  // left of the 24 x 54 frame: columns 10 to 33
+      {1, {10, 27}, qRgb(0, 255, 0)},     {1, {22, 27}, qRgb(0, 0, 255)},
+      {1, {34, 27}, qRgb(255, 255, 255)},
+  };
+  for (const TProbe& P : Probes) {
+    auto Frame = imaging::readImage(File, P.Frame);
+    ASSERT_TRUE(Frame);
+    const QImage Pixels = Frame.value().pixels.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(Pixels.size(), QSize(44, 54)) << "frame " << P.Frame;
+    EXPECT_EQ(Pixels.pixel(P.At), P.Colour)
+        << "frame " << P.Frame << " at " << P.At.x() << "," << P.At.y();
+  }
+  const QList<TGifFrame> Frames = GifFrames(File);
+  ASSERT_EQ(Frames.size(), 2);
+  for (const TGifFrame& F : Frames) {
+    EXPECT_EQ(F.Delay, 25);
+    EXPECT_TRUE(F.Interlaced);
+  }
+}
+
+struct TIcoCase {
+  const char* Name;
+  QStringList Args;
+  QList<int> Sides;  // of the stored images, in any order
+};
+LUMORA_PRINT_CASE(TIcoCase)
+
+class CliIco : public CliTest, public ::testing::WithParamInterface<TIcoCase> {};
+
+TEST_P(CliIco, StoresTheChosenSizes) {
+  const TIcoCase& C = GetParam();
+  Picture("x.png", QSize(64, 64));
+  const TRun R = Run(QStringList{"-f", "ico", "-o", "out", "x.png"} + C.Args);
+  ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+  const QString File = Path("out/x.ico");
+  auto Info = imaging::readInfo(File);
+  ASSERT_TRUE(Info);
+  ASSERT_EQ(Info.value().pageCount, C.Sides.size());
+  QList<int> Sides;
+  for (int Page = 0; Page < C.Sides.size(); ++Page) {
+    auto Image = imaging::readImage(File, Page);
+    ASSERT_TRUE(Image);
+    EXPECT_EQ(Image.value().pixels.width(), Image.value().pixels.height());
+    Sides << Image.value().pixels.width();
+  }
+  std::sort(Sides.begin(), Sides.end());
+  EXPECT_EQ(Sides, C.Sides);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CliIco,
+    ::testing::Values(TIcoCase{"two sizes", {"--ico-sizes", "48,16"}, {16, 48}},
+                      TIcoCase{"with 256 colours", {"--ico-sizes", "32", "--ico-256"}, {32, 32}}),
+    CaseName<TIcoCase>);
+
+TEST_F(CliTest, PsdKeepsThePixels) {
+  Picture("x.png");
+  const TRun R = Run({"-f", "psd", "-o", "out", "x.png"});
+  ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+  EXPECT_EQ(Load(Path("out/x.psd")).convertToFormat(QImage::Format_RGB32),
+            Gradient(40, 30).convertToFormat(QImage::Format_RGB32));
+}
+
+// ---- watermarks
+
+// The smallest rectangle holding every pixel in which the two pictures differ.
+QRect ChangedArea(const QImage& Before, const QImage& After) {
+  const QImage A = Before.convertToFormat(QImage::Format_RGB32);
+  const QImage B = After.convertToFormat(QImage::Format_RGB32);
+  QRect Area;
+  for (int Y = 0; Y < std::min(A.height(), B.height()); ++Y)
+    for (int X = 0; X < std::min(A.width(), B.width()); ++X)
+      if (A.pixel(X, Y) != B.pixel(X, Y)) Area |= QRect(X, Y, 1, 1);
+  return Area;
+}
+
+struct TStampCase {
+  const char* Name;
+  QStringList Args;
+  QRect Within;  // of the 200 x 100 picture
+  std::function<void(const QImage&)> Pixels;
+};
+LUMORA_PRINT_CASE(TStampCase)
+
+class CliStamp : public CliTest, public ::testing::WithParamInterface<TStampCase> {};
+
+TEST_P(CliStamp, ChangesPixelsOnlyWhereTheWatermarkGoes) {
+  const TStampCase& C = GetParam();
+  const QImage Source = Plain(200, 100, qRgb(255, 255, 255));
+  ASSERT_TRUE(Source.save(Path("x.png")));
+  ASSERT_TRUE(Plain(20, 20, qRgb(255, 0, 0)).save(Path("red.png")));
+  const TRun R = Run(QStringList{"-f", "png", "--depth", "24", "-o", "out", "x.png"} + C.Args);
+  ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+  const QImage Out = Load(Path("out/x.png"));
+  ASSERT_EQ(Out.size(), Source.size());
+  const QRect Area = ChangedArea(Source, Out);
+  EXPECT_FALSE(Area.isEmpty());
+  EXPECT_TRUE(C.Within.contains(Area))
+      << Area.x() << "," << Area.y() << " " << Area.width() << "x" << Area.height();
+  if (C.Pixels) C.Pixels(Out.convertToFormat(QImage::Format_RGB32).copy(Area));
+}
+
+bool HasPixel(const QImage& Image, const std::function<bool(QRgb)>& Test) {
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (Test(Image.pixel(X, Y))) return true;
+  return false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, CliStamp,
+    ::testing::Values(
+        TStampCase{"text top left",
+                   {"--text", "Mark", "--text-anchor", "tl", "--text-scale", "30", "--text-opacity",
+                    "100", "--edge", "off", "--text-color", "ff0000ff"},
+                   QRect(0, 0, 100, 50),
+                   [](const QImage& I) {
+                     EXPECT_TRUE(HasPixel(I, [](QRgb P) { return P == qRgb(0, 0, 255); }));
+                   }},
+        TStampCase{"text bottom right styled",
+                   {"--text",
+                    "Mark\\nTwo",
+                    "--text-anchor",
+                    "br",
+                    "--text-scale",
+                    "30",
+                    "--bold",
+                    "--italic",
+                    "--underline",
+                    "--text-align",
+                    "right",
+                    "--edge",
+                    "on",
+                    "--edge-color",
+                    "00ff00",
+                    "--edge-thickness",
+                    "60",
+                    "--shadow",
+                    "45,5,10,80,000000",
+                    "--text-offset",
+                    "-2,-2",
+                    "--text-rotate",
+                    "10"},
+                   QRect(100, 50, 100, 50),
+                   [](const QImage& I) {
+                     EXPECT_TRUE(HasPixel(I, [](QRgb P) {
+                       return qGreen(P) > 200 && qRed(P) < 150 && qBlue(P) < 150;
+                     }));
+                   }},
+        TStampCase{"image bottom right",
+                   {"--image", "red.png", "--image-anchor", "br", "--image-scale", "20",
+                    "--image-opacity", "100"},
+                   QRect(100, 50, 100, 50),
+                   [](const QImage& I) {
+                     EXPECT_TRUE(HasPixel(I, [](QRgb P) { return P == qRgb(255, 0, 0); }));
+                   }},
+        TStampCase{"image half transparent top centre",
+                   {"--image", "red.png", "--image-anchor", "tc", "--image-scale", "20",
+                    "--image-opacity", "50", "--image-offset", "0,5"},
+                   QRect(50, 0, 100, 50),
+                   [](const QImage& I) {
+                     EXPECT_FALSE(HasPixel(I, [](QRgb P) { return qGreen(P) < 100; }));
+                     EXPECT_TRUE(HasPixel(I, [](QRgb P) {
+                       return qRed(P) == 255 && qGreen(P) > 100 && qGreen(P) < 160;
+                     }));
+                   }}),
+    CaseName<TStampCase>);
+
+TEST_F(CliTest, WatermarkTextIsExpandedForEachSource) {
+  ASSERT_TRUE(Plain(200, 100, qRgb(255, 255, 255)).save(Path("a.png")));
+  ASSERT_TRUE(Plain(200, 100, qRgb(255, 255, 255)).save(Path("b.png")));
+  const QStringList Common{"-f", "png", "--depth", "24", "--text-opacity", "100", "a.png", "b.png"};
+  const TRun Counted = Run(QStringList{"-o", "counted", "--text", "No. {Counter}"} + Common);
+  ASSERT_EQ(Counted.Exit, 0) << Counted.Err.toStdString();
+  EXPECT_NE(Load(Path("counted/a.png")), Load(Path("counted/b.png")));
+  // The same text on the same pictures: only the wildcard made them differ.
+  const TRun Fixed = Run(QStringList{"-o", "fixed", "--text", "No. 1"} + Common);
+  ASSERT_EQ(Fixed.Exit, 0) << Fixed.Err.toStdString();
+  EXPECT_EQ(Load(Path("fixed/a.png")), Load(Path("fixed/b.png")));
+  EXPECT_NE(Load(Path("fixed/a.png")), Plain(200, 100, qRgb(255, 255, 255)));
+}
+
+// ---- profiles
+
+TEST_F(CliTest, SavedProfilesAreListedAndConvertWithTheirSettings) {
+  Picture("x.png");
+  const TRun Empty = Run({"--list-profiles"});
+  EXPECT_EQ(Empty.Exit, 0) << Empty.Err.toStdString();
+  EXPECT_TRUE(Empty.Out.isEmpty());
+
+  const TRun Save = Run({"--save-profile", "web", "-f", "png", "--depth", "24", "--resize", "20x20",
+                         "--border", "1", "--border-color", "ff0000"});
+  ASSERT_EQ(Save.Exit, 0) << Save.Err.toStdString();
+  EXPECT_TRUE(Files("data/Lumora Image Converter/profile").contains("web.xml"));
+  EXPECT_TRUE(Files().isEmpty());  // no input: nothing converted
+  // Saving converts the inputs too; a second save of a name replaces it.
+  const TRun Second = Run({"--save-profile", "Alpha", "--grayscale", "-o", "first", "x.png"});
+  ASSERT_EQ(Second.Exit, 0) << Second.Err.toStdString();
+  EXPECT_EQ(Files("first"), QStringList{"x.jpg"});
+  ASSERT_EQ(Run({"--save-profile", "Alpha", "-f", "bmp"}).Exit, 0);
+  const TRun List = Run({"--list-profiles"});
+  EXPECT_EQ(List.Exit, 0);
+  EXPECT_EQ(List.Out, "Alpha\nweb\n");
+
+  const TRun Use = Run({"-p", "web", "-o", "out", "x.png"});
+  ASSERT_EQ(Use.Exit, 0) << Use.Err.toStdString();
+  ASSERT_EQ(Files(), QStringList{"x.png"});
+  const QImage Out = Load(Path("out/x.png")).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(Out.size(), QSize(22, 17));  // 20 x 15 and the border
+  EXPECT_EQ(Out.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_TRUE(Run({"-p", "Alpha", "-o", "bmp", "x.png"}).Exit == 0);
+  EXPECT_EQ(Files("bmp"), QStringList{"x.bmp"});
+}
+
+struct TOverrideCase {
+  const char* Name;
+  QStringList Args;  // around "-p web"
+  const char* Output;
+  QSize Size;
+};
+LUMORA_PRINT_CASE(TOverrideCase)
+
+class CliProfileOverride : public CliTest, public ::testing::WithParamInterface<TOverrideCase> {};
+
+TEST_P(CliProfileOverride, OptionsAfterTheProfileWin) {
+  const TOverrideCase& C = GetParam();
+  Picture("x.png");
+  ASSERT_EQ(Run({"--save-profile", "web", "-f", "png", "--depth", "8", "--resize", "20x20"}).Exit,
+            0);
+  const TRun R = Run(QStringList{"-o", "out"} + C.Args + QStringList{"x.png"});
+  ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+  EXPECT_EQ(Files(), QStringList{QString::fromLatin1(C.Output)});
+  EXPECT_EQ(Load(Path(QStringLiteral("out/") + C.Output)).size(), C.Size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, CliProfileOverride,
+    ::testing::Values(
+        TOverrideCase{"profile alone", {"-p", "web"}, "x.png", {20, 15}},
+        TOverrideCase{"option after", {"-p", "web", "--resize", "16x16"}, "x.png", {16, 12}},
+        TOverrideCase{"option before", {"--resize", "16x16", "-p", "web"}, "x.png", {20, 15}},
+        // The profile's 8-bit PNG depth gives way to the other format.
+        TOverrideCase{"format after", {"-p", "web", "-f", "tga"}, "x.tga", {20, 15}},
+        TOverrideCase{"name after", {"-p", "web", "-n", "p-{Original_Name}"}, "p-x.png", {20, 15}}),
+    CaseName<TOverrideCase>);
+
+TEST_F(CliTest, ProfileFileByPathAndItsJobScaling) {
+  Picture("x.png");
+  // Saved in one store, used by path from another.
+  ASSERT_EQ(
+      Run({"--save-profile", "dark", "-f", "png", "--depth", "24", "--brightness", "-20"}).Exit, 0);
+  QDir().mkpath(Path("kept"));
+  ASSERT_TRUE(
+      QFile::copy(Path("data/Lumora Image Converter/profile/dark.xml"), Path("kept/dark.xml")));
+  DataHome = Path("other");
+  EXPECT_TRUE(Run({"--list-profiles"}).Out.isEmpty());
+  const TRun ByPath = Run({"-p", "kept/dark.xml", "-o", "profile", "x.png"});
+  ASSERT_EQ(ByPath.Exit, 0) << ByPath.Err.toStdString();
+  const TRun Direct =
+      Run({"-f", "png", "--depth", "24", "--brightness", "-20", "-o", "direct", "x.png"});
+  ASSERT_EQ(Direct.Exit, 0) << Direct.Err.toStdString();
+  // A profile's job scales negative brightness too (-20 x 5.12): darker than the slider's -20.
+  const QRgb FromProfile = Load(Path("profile/x.png")).pixel(39, 29);
+  const QRgb FromSlider = Load(Path("direct/x.png")).pixel(39, 29);
+  // Brightness moves a level by a quarter of the record's value: about 5 against 25.
+  EXPECT_GE(qRed(FromSlider) - qRed(FromProfile), 15);
+  EXPECT_LT(qRed(FromSlider), qRed(Gradient(40, 30).pixel(39, 29)));
+}
+
+TEST_F(CliTest, ProfileOneDocumentFlagsMakeTheDocument) {
+  Picture("a.png");
+  Picture("b.png", QSize(20, 50));
+  ASSERT_EQ(
+      Run({"--save-profile", "anim", "-f", "gif", "--one-document", "x", "--delay", "300"}).Exit,
+      0);
+  ASSERT_EQ(
+      Run({"--save-profile", "book", "-f", "pdf", "--one-document", "x", "--page", "Letter"}).Exit,
+      0);
+  const TRun Gif = Run({"-p", "anim", "-o", "out", "a.png", "b.png"});
+  ASSERT_EQ(Gif.Exit, 0) << Gif.Err.toStdString();
+  EXPECT_EQ(Files(), QStringList{"Untitled.gif"});
+  auto Info = imaging::readInfo(Path("out/Untitled.gif"));
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(QSize(Info.value().width, Info.value().height), QSize(40, 50));
+  for (const TGifFrame& F : GifFrames(Path("out/Untitled.gif")))
+    EXPECT_EQ(F.Delay, 30);
+
+  const TRun Pdf = Run({"-p", "book", "-o", "out", "a.png", "b.png"});
+  ASSERT_EQ(Pdf.Exit, 0) << Pdf.Err.toStdString();
+  EXPECT_TRUE(Files().contains("Untitled.pdf"));
+  EXPECT_EQ(PdfInfo(Path("out/Untitled.pdf")).Sizes, QList<QSize>(2, QSize(612, 792)));
+  // A name given after the profile makes single files again.
+  const TRun Single = Run({"-p", "book", "--counter", "-o", "single", "a.png"});
+  ASSERT_EQ(Single.Exit, 0) << Single.Err.toStdString();
+  EXPECT_EQ(Files("single"), QStringList{"a_001.pdf"});
+}
+
+TEST_F(CliTest, ProfileStoreProblemsExitWithOne) {
+  Picture("x.png");
+  QFile(Path("blocked")).open(QIODevice::WriteOnly);  // a file where the store folder should go
+  DataHome = Path("blocked");
+  for (const QStringList& Args :
+       {QStringList{"--list-profiles"}, QStringList{"--save-profile", "p", "-o", "out", "x.png"},
+        QStringList{"-p", "p", "-o", "out", "x.png"}}) {
+    const TRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 1) << Args.join(' ').toStdString();
+    EXPECT_TRUE(R.Err.contains("profile folder")) << R.Err.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("out")));
 }
 
 }  // namespace
