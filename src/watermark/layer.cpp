@@ -67,6 +67,14 @@ QTransform TKtLayer::AxisRotation(double Angle) const {
   return T;
 }
 
+QRectF TKtLayer::ShadowTarget(const QRectF& Block) const {
+  const QSize Core = FShadowBmp.size().shrunkBy(FShadowMargins);
+  if (Core.width() <= 0 || Core.height() <= 0) return Block;
+  const double KX = Block.width() / Core.width(), KY = Block.height() / Core.height();
+  return Block.adjusted(-FShadowMargins.left() * KX, -FShadowMargins.top() * KY,
+                        FShadowMargins.right() * KX, FShadowMargins.bottom() * KY);
+}
+
 void TKtLayer::UpdateAxis() {
   const QPointF C(FX + FWidth / 2, FY + FHeight / 2);
   if (C == FAxis) return;
@@ -221,7 +229,24 @@ void TKtLayer::UpdateUnitImage() {
     return Out;
   };
   FUnitBmp = MakeCell(FBmp, FOpacity);
-  if (FShadowEnable && !FShadowBmp.isNull()) FUnitShadowBmp = MakeCell(FShadowBmp, FShadowOpacity);
+  if (!FShadowEnable || FShadowBmp.isNull()) return;
+  // The blur's fade reaches past the cell; what leaves one side comes back in on the other, as
+  // the neighbouring tiles' shadows would, so the tiled fill shows no seams.
+  QImage Out(Cell, QImage::Format_ARGB32_Premultiplied);
+  Out.fill(Qt::transparent);
+  QPainter P(&Out);
+  P.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+  P.setOpacity(FShadowOpacity / 100.0);
+  const QRectF Shadow = ShadowTarget(QRectF(Target));
+  const int NX =
+      int(std::ceil(std::max(-Shadow.left(), Shadow.right() - Cell.width()) / Cell.width()));
+  const int NY =
+      int(std::ceil(std::max(-Shadow.top(), Shadow.bottom() - Cell.height()) / Cell.height()));
+  for (int J = -std::max(0, NY); J <= std::max(0, NY); ++J)
+    for (int I = -std::max(0, NX); I <= std::max(0, NX); ++I)
+      P.drawImage(Shadow.translated(I * Cell.width(), J * Cell.height()), FShadowBmp,
+                  FShadowBmp.rect());
+  FUnitShadowBmp = Out;
 }
 
 void TKtLayer::Move(std::int32_t CursorX, std::int32_t CursorY) {
@@ -344,9 +369,9 @@ void TKtLayer::Render(QPainter& Graphics) {
     Graphics.setTransform(AxisRotation(FRotate), true);
     if (FShadowEnable && !FShadowBmp.isNull()) {
       Graphics.setOpacity(FShadowOpacity / 100.0);
-      const QRect Target(RoundHalfEven(FX + FShadowX), RoundHalfEven(FY + FShadowY),
-                         RoundHalfEven(FWidth), RoundHalfEven(FHeight));
-      Graphics.drawImage(Target, FShadowBmp, FShadowBmp.rect());
+      const QRect Block(RoundHalfEven(FX + FShadowX), RoundHalfEven(FY + FShadowY),
+                        RoundHalfEven(FWidth), RoundHalfEven(FHeight));
+      Graphics.drawImage(ShadowTarget(Block), FShadowBmp, FShadowBmp.rect());
     }
     Graphics.setOpacity(FOpacity / 100.0);
     Graphics.drawImage(QRectF(FX, FY, FWidth, FHeight), FBmp, FBmp.rect());
@@ -365,8 +390,8 @@ void TKtLayer::Render(QPainter& Graphics, QPointF Origin) {
       Graphics.setTransform(AxisRotation(FRotate), true);
       if (FShadowEnable && !FShadowBmp.isNull()) {
         Graphics.setOpacity(FShadowOpacity / 100.0);
-        Graphics.drawImage(QRectF(FX + FShadowX, FY + FShadowY, FWidth, FHeight), FShadowBmp,
-                           FShadowBmp.rect());
+        Graphics.drawImage(ShadowTarget(QRectF(FX + FShadowX, FY + FShadowY, FWidth, FHeight)),
+                           FShadowBmp, FShadowBmp.rect());
       }
       Graphics.setOpacity(FOpacity / 100.0);
       Graphics.drawImage(QRectF(FX, FY, FWidth, FHeight), FBmp, FBmp.rect());

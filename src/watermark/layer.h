@@ -11,6 +11,7 @@
 #include "engine/records.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 #include <QTransform>
@@ -143,6 +144,13 @@ class TKtLayer {
   TColor ShadowColor() const { return FShadowColor; }
   virtual void SetShadowColor(TColor Value) { FShadowColor = Value; }
 
+  // Transparent room around the text block inside FShadowBmp, in shadow-picture pixels, where
+  // the blur fades out; zero when the shadow is not blurred.
+  QMargins ShadowMargins() const { return FShadowMargins; }
+  // Where FShadowBmp goes when its text block is to cover Block: Block grown by the margins,
+  // scaled as the block is.
+  QRectF ShadowTarget(const QRectF& Block) const;
+
   // The map that turns a point by Angle degrees (clockwise on screen) about the axis.
   QTransform AxisRotation(double Angle) const;
 
@@ -171,6 +179,7 @@ class TKtLayer {
   std::unique_ptr<TKtTracker> FTracker;
   QImage FBmp;
   QImage FShadowBmp;
+  QMargins FShadowMargins;
   QImage FUnitBmp, FUnitShadowBmp;
   float FMinWidth = 1, FMinHeight = 1;
   std::int32_t FThumbWidth = 1000, FThumbHeight = 1000;

@@ -120,19 +120,26 @@ void TKtTextLayer::UpdateTextImage() {
 void TKtTextLayer::UpdateTextShadow() {
   if (!FShadowEnable || FBmp.isNull()) return;
   FShadowBmp = QImage();
+  FShadowMargins = QMargins();
   const QSizeF Size = MeasureText();
   if (Size.width() <= 0 || Size.height() <= 0) return;
-  // Built at a fixed width so that the blur costs the same for any text size.
+  // The block is built at a fixed width so that the blur costs the same for any text size. Around
+  // it lies room for three blur radii, where the Gaussian has fallen to nothing: the blur then
+  // fades out instead of being cut at the block's border.
   const double S = Size.width() / 200;
-  QImage Shadow(200, std::max(1, RoundHalfEven(Size.height() / S)),
+  const int Margin =
+      FShadowBlur > 0 ? int(std::ceil(3 * std::min<long double>(FShadowBlur, 256))) : 0;
+  const QSize Block(200, std::max(1, RoundHalfEven(Size.height() / S)));
+  QImage Shadow(Block.grownBy(QMargins(Margin, Margin, Margin, Margin)),
                 QImage::Format_ARGB32_Premultiplied);
   Shadow.fill(Qt::transparent);
   const QColor C = OpaqueFromBgr(FShadowColor);
   {
     QPainter P(&Shadow);
     P.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    QPainterPath Path =
-        QTransform::fromScale(1 / S, 1 / S).map(TextPath(RoundHalfEven(Size.width())));
+    QTransform ToShadow = QTransform::fromTranslate(Margin, Margin);
+    ToShadow.scale(1 / S, 1 / S);
+    QPainterPath Path = ToShadow.map(TextPath(RoundHalfEven(Size.width())));
     Path.setFillRule(Qt::WindingFill);
     if (FEdgeEnable) {
       QPen Pen(C, FPen.widthF() / S);
@@ -143,6 +150,7 @@ void TKtTextLayer::UpdateTextShadow() {
   }
   TKtTextShadowPRoc::Shared().ShadowPRoc(Shadow, FShadowBlur, C.rgba());
   FShadowBmp = Shadow;
+  FShadowMargins = QMargins(Margin, Margin, Margin, Margin);
   if (FWrapMode == wmTile) UpdateUnitImage();
   UpdateShadowPosition();
 }

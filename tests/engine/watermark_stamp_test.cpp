@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace lumora {
 namespace {
 
@@ -204,6 +207,125 @@ TEST_F(WatermarkStamp, ShadowColourIsReadAsBgrAndDrawnOpaque) {
   EXPECT_EQ(Other, 0);
 }
 
+// Only the shadow of a text, stamped black at opacity 100 and distance 0 under a transparent text
+// on white: every pixel's darkness (255 - red) is the shadow's alpha there. Block is the text
+// block's rectangle in the image (unrotated).
+struct ShadowOnly {
+  QImage Image;
+  QRectF Block;
+};
+
+ShadowOnly StampShadowOnly(float Blur, float Rotate = 0, TWrapMode Mode = wmManual) {
+  TWatermarkInfo Info;
+  // Twelve spaces leave a gap much wider than six blur radii of the 200-pixel shadow.
+  Info.TwmInfo = TextMark({"W            W"}, {amCenter, 0, 0}, Mode == wmTile ? 30 : 60);
+  Info.TwmInfo->TextInfo.FontColor = 0x00000000;
+  Info.TwmInfo->Rotate = Rotate;
+  Info.TwmInfo->Mode = Mode;
+  Info.TwmInfo->Gap = 20;  // tiles: a cut at a cell's border shows against the next tile
+  auto Shadow = std::make_shared<TShadowInfo>();
+  Shadow->Angle = 0;
+  Shadow->Distance = 0;
+  Shadow->Opacity = 100;
+  Shadow->Blur = Blur;
+  Shadow->Color = 0x00000000;
+  Info.TwmInfo->Shadow = Shadow;
+  TKtWatermarkStamper Run;
+  Run.CreateWatermarkLayers(&Info);
+  ShadowOnly Out{Solid(900, 500, 0xFFFFFFFF), {}};
+  Run.StampWatermarks(&Info, Out.Image, {0, 0});
+  const TKtTextLayer* Layer = Run.TextLayer();
+  Out.Block = QRectF(Layer->X(), Layer->Y(), Layer->RectWidth(), Layer->RectHeight());
+  return Out;
+}
+
+int Darkness(const QImage& Image, int X, int Y) {
+  return 255 - qRed(Image.pixel(X, Y));
+}
+
+// The largest change of darkness between two neighbouring pixels, across and down.
+int LargestStep(const QImage& Image) {
+  int Step = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) {
+      if (X > 0) Step = std::max(Step, std::abs(Darkness(Image, X, Y) - Darkness(Image, X - 1, Y)));
+      if (Y > 0) Step = std::max(Step, std::abs(Darkness(Image, X, Y) - Darkness(Image, X, Y - 1)));
+    }
+  return Step;
+}
+
+TEST(WatermarkShadow, StrongBlurFadesWithoutShowingTheBlock) {
+  struct Case {
+    const char* Name;
+    float Rotate;
+    TWrapMode Mode;
+  };
+  for (const Case& C : {Case{"placed", 0, wmManual}, Case{"turned", 30, wmManual},
+                        Case{"tiled", 0, wmTile}, Case{"tiled turned", 330, wmTile}}) {
+    const QImage Image = StampShadowOnly(10, C.Rotate, C.Mode).Image;
+    int Darkest = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X)
+        Darkest = std::max(Darkest, Darkness(Image, X, Y));
+    EXPECT_GT(Darkest, 60) << C.Name;  // the shadow is there
+    // A 10-pixel blur of the 200-pixel shadow, stretched to the layer, changes by a few levels per
+    // pixel; a cut at the block's or a tile cell's border jumps by ten or more.
+    EXPECT_LE(LargestStep(Image), 6) << C.Name;
+  }
+}
+
+TEST(WatermarkShadow, BlurSpreadsTheShadowInPlaceAndLeavesFarPixelsAlone) {
+  const ShadowOnly Hard = StampShadowOnly(0);
+  const ShadowOnly Soft = StampShadowOnly(10);
+  ASSERT_EQ(Hard.Block, Soft.Block);
+  const QRectF Block = Hard.Block;
+  const double Scale = Block.width() / 200;  // image pixels per shadow pixel
+  ASSERT_GT(Scale, 2);
+
+  struct Ink {
+    QRect Box;
+    double Sum = 0, X = 0, Y = 0;
+  };
+  auto Measure = [](const QImage& Image) {
+    Ink I;
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X)
+        if (const int D = Darkness(Image, X, Y); D > 0) {
+          I.Box |= QRect(X, Y, 1, 1);
+          I.Sum += D;
+          I.X += D * (X + 0.5);
+          I.Y += D * (Y + 0.5);
+        }
+    I.X /= I.Sum;
+    I.Y /= I.Sum;
+    return I;
+  };
+  const Ink Crisp = Measure(Hard.Image);
+  const Ink Blurred = Measure(Soft.Image);
+
+  // Blur 0: a hard-edged shadow inside the block.
+  EXPECT_TRUE(Block.adjusted(-1, -1, 1, 1).contains(QRectF(Crisp.Box)));
+  EXPECT_GT(LargestStep(Hard.Image), 60);
+
+  // Blur 10: the shadow reaches beyond the block but not past three radii of it, and keeps its
+  // centre and its weight: nothing is cut or shifted.
+  EXPECT_LT(Blurred.Box.left(), Block.left() - 2 * Scale);
+  EXPECT_LT(Blurred.Box.top(), Block.top() - 2 * Scale);
+  EXPECT_GT(Blurred.Box.right(), Block.right() + 2 * Scale);
+  EXPECT_GT(Blurred.Box.bottom(), Block.bottom() + 2 * Scale);
+  EXPECT_TRUE(Block.adjusted(-31 * Scale, -31 * Scale, 31 * Scale, 31 * Scale)
+                  .contains(QRectF(Blurred.Box)));
+  EXPECT_NEAR(Blurred.X, Crisp.X, 0.5);
+  EXPECT_NEAR(Blurred.Y, Crisp.Y, 0.5);
+  EXPECT_NEAR(Blurred.Sum / Crisp.Sum, 1, 0.06);  // the faintest tail rounds to 0
+
+  // The middle of the gap between the two letters lies far from both: untouched all the way
+  // down the block and beyond.
+  const int Middle = int(Block.center().x());
+  for (int Y = 0; Y < Soft.Image.height(); ++Y)
+    ASSERT_EQ(Darkness(Soft.Image, Middle, Y), 0) << "y " << Y;
+}
+
 TEST_F(WatermarkStamp, ImageWatermarkIsDrawnUnderTheText) {
   TWatermarkInfo Info;
   Info.TwmInfo = TextMark({"TOP"}, {amCenter, 0, 0}, 40);
@@ -286,22 +408,24 @@ TEST_F(WatermarkStamp, SamplesForReview) {
     G.setColorAt(1, QColor(230, 190, 120));
     P.fillRect(Background.rect(), G);
   }
-  auto Shadow = std::make_shared<TShadowInfo>();
-  Shadow->Angle = 45;
-  Shadow->Distance = 5;
-  Shadow->Opacity = 85;
-  Shadow->Blur = 4;
-  Shadow->Color = 0x00000000;
-
   struct Sample {
     const char* File;
     float Rotate;
     TWrapMode Mode;
     TBlankScale Blank;
+    float Blur;
   };
-  for (const Sample& S : {Sample{"outline_shadow.png", 0, wmManual, {0, 0}},
-                          Sample{"rotated.png", 30, wmManual, {0.1f, 0}},
-                          Sample{"tiled.png", 330, wmTile, {0, 0.1f}}}) {
+  for (const Sample& S : {Sample{"outline_shadow.png", 0, wmManual, {0, 0}, 4},
+                          Sample{"outline_soft_shadow.png", 0, wmManual, {0, 0}, 10},
+                          Sample{"rotated.png", 30, wmManual, {0.1f, 0}, 4},
+                          Sample{"rotated_soft_shadow.png", 30, wmManual, {0.1f, 0}, 10},
+                          Sample{"tiled.png", 330, wmTile, {0, 0.1f}, 4}}) {
+    auto Shadow = std::make_shared<TShadowInfo>();
+    Shadow->Angle = 45;
+    Shadow->Distance = 5;
+    Shadow->Opacity = 85;
+    Shadow->Blur = S.Blur;
+    Shadow->Color = 0x00000000;
     TKtWatermarkStamper Run;
     TWatermarkInfo Info;
     Info.TwmInfo = TextMark(

@@ -16,7 +16,10 @@ class PictureLayer : public TKtLayer {
     FBmp = Picture;
     SetRatio(float(Picture.width()) / float(Picture.height()));
   }
-  void SetShadowPicture(const QImage& Picture) { FShadowBmp = Picture; }
+  void SetShadowPicture(const QImage& Picture, QMargins Margins = {}) {
+    FShadowBmp = Picture;
+    FShadowMargins = Margins;
+  }
   // Places the rectangle directly, axis at its centre.
   void Place(float X, float Y, float W, float H) {
     FWidth = W;

@@ -303,6 +303,55 @@ TEST(LayerRender, TurnsClockwiseAboutTheAxisAndDrawsTheShadowUnderIt) {
   EXPECT_EQ(PixelAt(Canvas, 65, 50), 0xFFFFFFFFu);
 }
 
+TEST(LayerRender, ShadowMarginsGrowWithTheBlockInEveryDrawing) {
+  // A 40 x 20 block (red) in a 10-pixel margin (green) on an 80 x 40 layer: stretched twice, so
+  // the margin lies 20 pixels wide around the layer rectangle.
+  QImage Shadow = Filled(60, 40, 0xFF00FF00);
+  QPainter(&Shadow).fillRect(QRect(10, 10, 40, 20), QColor(Qt::red));
+  PictureLayer Layer;
+  Layer.SetPicture(Filled(40, 20, 0x00000000));
+  Layer.SetShadowPicture(Shadow, QMargins(10, 10, 10, 10));
+  TShadowInfo Info{0, 0, 100, 0, 0};  // no offset, opaque
+  Layer.UpdateShadowInfo(&Info);
+  Layer.Place(100, 100, 80, 40);
+  Layer.UpdateShadowPosition();
+  struct Probe {
+    int X, Y;
+    QRgb Colour;
+  };
+  for (bool Preview : {true, false}) {
+    QImage Canvas = White(300, 300);
+    {
+      QPainter P(&Canvas);
+      if (Preview)
+        Layer.Render(P);
+      else
+        Layer.Render(P, QPointF(0, 0));
+    }
+    for (const Probe& At :
+         {Probe{140, 120, 0xFFFF0000}, Probe{85, 85, 0xFF00FF00}, Probe{195, 155, 0xFF00FF00},
+          Probe{75, 120, 0xFFFFFFFF}, Probe{205, 120, 0xFFFFFFFF}, Probe{140, 165, 0xFFFFFFFF}})
+      EXPECT_EQ(PixelAt(Canvas, At.X, At.Y), At.Colour)
+          << (Preview ? "preview " : "run ") << At.X << "," << At.Y;
+  }
+
+  // Tiles of 80 x 40 in 160 x 80 cells: a margin that leaves one cell shows in its neighbour.
+  Layer.SetWrapMode(wmTile);
+  Layer.ResizeUnitImage(3200);
+  Layer.SetUnitGap(100);
+  Layer.UpdateUnitImage();
+  QImage Canvas = White(320, 160);
+  {
+    QPainter P(&Canvas);
+    Layer.Render(P, QPointF(0, 0));
+  }
+  for (const Probe& At : {Probe{40, 20, 0xFFFF0000}, Probe{90, 20, 0xFF00FF00},
+                          Probe{150, 20, 0xFF00FF00},  // left margin of the next tile
+                          Probe{40, 50, 0xFF00FF00}, Probe{40, 70, 0xFF00FF00},  // and below
+                          Probe{120, 50, 0xFFFFFFFF}})
+    EXPECT_EQ(PixelAt(Canvas, At.X, At.Y), At.Colour) << "tiles " << At.X << "," << At.Y;
+}
+
 TEST(LayerRender, InvisibleOrPictureLessLayersDrawNothing) {
   PictureLayer Layer;
   Layer.Place(0, 0, 20, 20);

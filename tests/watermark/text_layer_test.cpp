@@ -287,8 +287,18 @@ TEST(TextLayerShadow, BuiltTwoHundredWideInTheOpaqueShadowColour) {
   const TShadowInfo Soft = ShadowOf(4, 0x000000FF);
   Layer.UpdateShadowInfo(&Soft);
   EXPECT_GT(PartialAlphaPixels(Layer.ShadowBmp()), 2 * PartialAlphaPixels(Shadow));
+  // Blurred, the 200-pixel block gets room for three radii around it, and the fade ends before
+  // the picture's border: nothing is cut.
+  const QImage Blurred = Layer.ShadowBmp();
+  EXPECT_EQ(Layer.ShadowMargins(), QMargins(12, 12, 12, 12));
+  EXPECT_EQ(Blurred.size(), Shadow.size() + QSize(24, 24));
+  for (int Y = 0; Y < Blurred.height(); ++Y)
+    for (int X = 0; X < Blurred.width(); ++X)
+      if (X == 0 || Y == 0 || X == Blurred.width() - 1 || Y == Blurred.height() - 1)
+        ASSERT_EQ(qAlpha(Blurred.pixel(X, Y)), 0) << X << "," << Y;
   Layer.SetShadowBlur(0);
   EXPECT_EQ(Layer.ShadowBmp(), Shadow);  // rebuilt on a blur change
+  EXPECT_EQ(Layer.ShadowMargins(), QMargins());
 }
 
 TEST(TextShadowProc, BlursOnlyTheAlpha) {
