@@ -9,20 +9,11 @@
 # RUNS (timed runs per tool, the best counts; default 5), IM_CONVERT (ImageMagick's convert,
 # default convert), CJPEG (default cjpeg).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${LUMORA_BUILD_DIR:-$root/build-release}"
-jobs="${JOBS:-$(nproc)}"
-runs="${RUNS:-5}"
-convert="${IM_CONVERT:-convert}"
+source "$(dirname "$0")/compare_lib.sh"
 cjpeg="${CJPEG:-cjpeg}"
 
-bash "$root/scripts/deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target lumora-encode-tool >/dev/null
-tool="$build/bench/lumora-encode-tool"
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+build_bench_tool lumora-encode-tool
+make_work_dir
 photo="$work/photo.ppm"
 width=6000 height=4000
 "$tool" --make-photo ${width}x${height} "$photo"
@@ -38,21 +29,6 @@ declare -A commands=(
   [imagemagick-png]="\"$convert\" -limit thread 1 \"$photo\" -quality 60 \"$work/imagemagick-png.png\""
 )
 order=(lumora-jpeg cjpeg-jpeg imagemagick-jpeg lumora-png imagemagick-png)
-
-# Best wall time and best processor time (user + system) over the runs, in milliseconds; the
-# processor time is the fairer figure on a busy machine.
-measure() {
-  local name=$1 best_wall=999999 best_cpu=999999 real user sys wall cpu
-  local TIMEFORMAT='%3R %3U %3S'
-  for _ in $(seq "$runs"); do
-    read -r real user sys < <({ time bash -c "${commands[$name]}" 2>/dev/null; } 2>&1)
-    wall=$(awk "BEGIN { printf \"%d\", $real * 1000 }")
-    cpu=$(awk "BEGIN { printf \"%d\", ($user + $sys) * 1000 }")
-    ((wall < best_wall)) && best_wall=$wall
-    ((cpu < best_cpu)) && best_cpu=$cpu
-  done
-  echo "$best_wall $best_cpu"
-}
 
 rate() { awk "BEGIN { printf \"%.1f\", $megapixels * 1000 / $1 }"; }
 

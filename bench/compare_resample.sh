@@ -8,20 +8,11 @@
 # RUNS (timed runs per tool, the best counts; default 5), IM_CONVERT and IM_COMPARE (the
 # ImageMagick programs, default convert and compare).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${LUMORA_BUILD_DIR:-$root/build-release}"
-jobs="${JOBS:-$(nproc)}"
-runs="${RUNS:-5}"
-convert="${IM_CONVERT:-convert}"
+source "$(dirname "$0")/compare_lib.sh"
 compare="${IM_COMPARE:-compare}"
 
-bash "$root/scripts/deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMORA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target lumora-resample-tool >/dev/null
-tool="$build/bench/lumora-resample-tool"
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+build_bench_tool lumora-resample-tool
+make_work_dir
 photo="$work/photo.jpg"
 "$tool" --make-photo 6000x4000 "$photo"
 
@@ -46,21 +37,6 @@ order=(lumora imagemagick vips)
 psnr() {  # prints the PSNR in dB of $1 against $2 (compare reports it on stderr)
   "$compare" -metric PSNR "$1" "$2" null: >/dev/null 2>"$work/psnr" || true
   cat "$work/psnr"
-}
-
-# Best wall time and best processor time (user + system) over the runs, in milliseconds; the
-# processor time is the fairer figure on a busy machine.
-measure() {
-  local name=$1 best_wall=999999 best_cpu=999999 real user sys wall cpu
-  local TIMEFORMAT='%3R %3U %3S'
-  for _ in $(seq "$runs"); do
-    read -r real user sys < <({ time bash -c "${commands[$name]}" 2>/dev/null; } 2>&1)
-    wall=$(awk "BEGIN { printf \"%d\", $real * 1000 }")
-    cpu=$(awk "BEGIN { printf \"%d\", ($user + $sys) * 1000 }")
-    ((wall < best_wall)) && best_wall=$wall
-    ((cpu < best_cpu)) && best_cpu=$cpu
-  done
-  echo "$best_wall $best_cpu"
 }
 
 printf '%-12s %10s %10s %14s %14s  %s\n' tool "wall ms" "cpu ms" "PSNR Lanczos" "PSNR EWA" size

@@ -5,6 +5,7 @@
 // the time of each stage goes to stderr.
 #include "imaging/registry.h"
 #include "synthetic_photo.h"
+#include "tool_args.h"
 
 #include <QFile>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <vector>
 
 using namespace lumora::imaging;
+using lumora::bench::millisecondsSince;
+using lumora::bench::parseSize;
 
 namespace {
 
@@ -27,25 +30,11 @@ int usage() {
   return 2;
 }
 
-std::optional<QSize> parseSize(const char* text) {
-  const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char('x'));
-  if (parts.size() != 2) return std::nullopt;
-  bool okW = false, okH = false;
-  const QSize size(parts[0].toInt(&okW), parts[1].toInt(&okH));
-  if (!okW || !okH || size.width() < 1 || size.height() < 1) return std::nullopt;
-  return size;
-}
-
 std::optional<int> parseNumber(const char* text, int low, int high) {
   bool ok = false;
   const int value = QString::fromLocal8Bit(text).toInt(&ok);
   if (!ok || value < low || value > high) return std::nullopt;
   return value;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 // A binary PPM (P6, maxval 255) of the synthetic photo: an input every encoder reads the same way.

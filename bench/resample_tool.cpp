@@ -6,6 +6,7 @@
 #include "imaging/ops/geometry_ops.h"
 #include "imaging/registry.h"
 #include "synthetic_photo.h"
+#include "tool_args.h"
 
 #include <QFile>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <optional>
 
 using namespace lumora::imaging;
+using lumora::bench::millisecondsSince;
+using lumora::bench::parseSize;
 
 namespace {
 
@@ -26,20 +29,6 @@ int usage() {
       "       lumora-resample-tool --make-photo WIDTHxHEIGHT OUTPUT.jpg|OUTPUT.png\n",
       stderr);
   return 2;
-}
-
-std::optional<QSize> parseSize(const char* text) {
-  const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char('x'));
-  if (parts.size() != 2) return std::nullopt;
-  bool okW = false, okH = false;
-  const QSize size(parts[0].toInt(&okW), parts[1].toInt(&okH));
-  if (!okW || !okH || size.width() < 1 || size.height() < 1) return std::nullopt;
-  return size;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 int makePhoto(const char* sizeText, const QString& path) {

@@ -8,9 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -147,28 +145,19 @@ for i in range(out['n_frames']):
 print(json.dumps(out))
 )";
   PilGif view;
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"), QString::fromLatin1(script), path});
-  if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit) return view;
-  const QByteArray err = python.readAllStandardError();
-  if (err.contains("No module named")) return view;
-  view.available = true;
-  if (python.exitCode() != 0) {
-    view.error = QString::fromLocal8Bit(err);
-    return view;
-  }
-  const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-  const QJsonArray size = o.value(QLatin1String("size")).toArray();
-  view.size = QSize(size.at(0).toInt(), size.at(1).toInt());
+  const PilRun run = runPil(script, {path});
+  view.available = run.available;
+  view.error = run.error;
+  if (!run.ok) return view;
+  const QJsonObject& o = run.output;
+  view.size = pilSize(o.value(QLatin1String("size")));
   view.frames = o.value(QLatin1String("n_frames")).toInt();
   view.loop = o.value(QLatin1String("loop"));
   view.transparency = o.value(QLatin1String("transparency"));
   for (const auto& f : o.value(QLatin1String("frames")).toArray()) {
     PilFrame frame;
     frame.duration = f.toObject().value(QLatin1String("duration")).toInt(-1);
-    for (const auto& v : f.toObject().value(QLatin1String("pixels")).toArray())
-      frame.pixels.append(QRgb(v.toInteger()));
+    frame.pixels = pilPixels(f.toObject().value(QLatin1String("pixels")));
     view.frame.push_back(frame);
   }
   return view;
@@ -530,28 +519,13 @@ TEST(GifWriterAnimation, DroppedDocumentLeavesNothing) {
 
 // ---- device failures ----
 
-// Takes the first `limit` bytes, then refuses everything.
-class FailingBuffer : public QBuffer {
- public:
-  explicit FailingBuffer(qint64 limit) : limit_(limit) {}
-
- protected:
-  qint64 writeData(const char* data, qint64 length) override {
-    if (pos() + length > limit_) return -1;
-    return QBuffer::writeData(data, length);
-  }
-
- private:
-  qint64 limit_;
-};
-
 TEST(GifWriterErrors, DeviceFailureIsCannotOpen) {
   const QImage picture = gradient(64, 40);
   // Refused at once, inside the global table, inside the pixel data.
   for (qint64 limit : {0, 40, 900}) {
     SCOPED_TRACE(limit);
     {
-      FailingBuffer buffer(limit);
+      FillingBuffer buffer(limit);
       ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
       auto written = gifFormat().write(buffer, picture, TIOParamsVals{}, nullptr);
       ASSERT_FALSE(written);
@@ -559,7 +533,7 @@ TEST(GifWriterErrors, DeviceFailureIsCannotOpen) {
           << written.error().message.toStdString();
     }
     {
-      FailingBuffer buffer(limit);
+      FillingBuffer buffer(limit);
       ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
       auto sink = gifFormat().openDocument(buffer);
       auto appended = sink->append(picture, TIOParamsVals{}, nullptr);
@@ -578,7 +552,7 @@ TEST(GifWriterErrors, TrailerRefusedAtFinish) {
   ASSERT_TRUE(probe.open(QIODevice::ReadWrite));
   ASSERT_TRUE(gifFormat().write(probe, picture, TIOParamsVals{}, nullptr));
   // Everything fits but the last byte.
-  FailingBuffer buffer(probe.size() - 1);
+  FillingBuffer buffer(probe.size() - 1);
   ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
   auto written = gifFormat().write(buffer, picture, TIOParamsVals{}, nullptr);
   ASSERT_FALSE(written);

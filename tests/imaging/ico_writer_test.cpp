@@ -6,7 +6,6 @@
 #include "writer_test_helpers.h"
 
 #include <QBuffer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,28 +72,19 @@ for arg in sys.argv[2:]:
 print(json.dumps(out))
 )";
   PilIcons view;
-  QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(script), path};
+  QStringList arguments{path};
   for (const TIcoListEntry& e : entries)
     arguments.append(QStringLiteral("%1:%2").arg(e.Size).arg(e.Bits));
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"), arguments);
-  if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit) return view;
-  const QByteArray err = python.readAllStandardError();
-  if (err.contains("No module named")) return view;
-  view.available = true;
-  if (python.exitCode() != 0) {
-    view.error = QString::fromLocal8Bit(err);
-    return view;
-  }
-  const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-  for (const auto& s : o.value(QLatin1String("sizes")).toArray())
-    view.sizes.append(QSize(s.toArray().at(0).toInt(), s.toArray().at(1).toInt()));
-  for (const auto& i : o.value(QLatin1String("images")).toArray()) {
+  const PilRun run = runPil(script, arguments);
+  view.available = run.available;
+  view.error = run.error;
+  if (!run.ok) return view;
+  for (const auto& s : run.output.value(QLatin1String("sizes")).toArray())
+    view.sizes.append(pilSize(s));
+  for (const auto& i : run.output.value(QLatin1String("images")).toArray()) {
     PilIcon icon;
-    const QJsonArray size = i.toObject().value(QLatin1String("size")).toArray();
-    icon.size = QSize(size.at(0).toInt(), size.at(1).toInt());
-    for (const auto& v : i.toObject().value(QLatin1String("pixels")).toArray())
-      icon.pixels.append(QRgb(v.toInteger()));
+    icon.size = pilSize(i.toObject().value(QLatin1String("size")));
+    icon.pixels = pilPixels(i.toObject().value(QLatin1String("pixels")));
     view.images.push_back(std::move(icon));
   }
   return view;

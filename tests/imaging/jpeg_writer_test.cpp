@@ -1,4 +1,5 @@
 // JPEG files written through the registry and checked with our reader, PIL and exiftool.
+#include "exiftool_helpers.h"
 #include "read_helpers.h"
 #include "tool_fixtures.h"
 #include "writer_test_helpers.h"
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -43,17 +43,13 @@ void expectNear(const QImage& written, const QImage& decoded, int tolerance) {
 }
 
 QJsonObject pilJpegInfo(const QString& path) {
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import sys, json\nfrom PIL import Image\n"
-                               "im = Image.open(sys.argv[1])\n"
-                               "print(json.dumps({'mode': im.mode, 'progressive': "
-                               "bool(im.info.get('progressive')), 'dpi': "
-                               "list(im.info.get('dpi', ()))}))"),
-                path});
-  python.waitForFinished(60000);
-  return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  static const char* script =
+      "import sys, json\nfrom PIL import Image\n"
+      "im = Image.open(sys.argv[1])\n"
+      "print(json.dumps({'mode': im.mode, 'progressive': "
+      "bool(im.info.get('progressive')), 'dpi': "
+      "list(im.info.get('dpi', ()))}))";
+  return runPil(script, {path}).output;
 }
 
 TEST(JpegWriterOptions, QualityProgressiveAndHuffmanTablesShowInTheFile) {
@@ -140,24 +136,12 @@ TEST(JpegWriterDepth, GreyStaysOneComponentAndColoursKeepTheirChannels) {
 }
 
 TEST(JpegWriterDpi, JobResolutionWinsOverThePictures) {
-  struct Case {
-    int dpiX, dpiY, dotsPerMeter, expectX, expectY;
-  };
-  for (const Case c : {Case{300, 150, 3937, 300, 150}, Case{0, 0, 3937, 100, 100}}) {
+  for (const ResolutionCase c :
+       {ResolutionCase{300, 150, 3937, 300, 150}, ResolutionCase{0, 0, 3937, 100, 100}}) {
     SCOPED_TRACE(c.dpiX);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("d.jpg"));
-    QImage picture = smoothPicture(16, 8);
-    picture.setDotsPerMeterX(c.dotsPerMeter);
-    picture.setDotsPerMeterY(c.dotsPerMeter);
-    TIOParamsVals params;
-    params.DpiX = c.dpiX;
-    params.DpiY = c.dpiY;
-    ASSERT_TRUE(writeJpeg(path, picture, params));
-    auto info = readInfo(path);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->dpiX, c.expectX);
-    EXPECT_EQ(info->dpiY, c.expectY);
+    ASSERT_NO_FATAL_FAILURE(expectJobResolution(path, smoothPicture(16, 8), c));
     const QJsonObject pil = pilJpegInfo(path);
     if (pil.isEmpty()) continue;
     const QJsonArray dpi = pil.value(QLatin1String("dpi")).toArray();
@@ -167,35 +151,13 @@ TEST(JpegWriterDpi, JobResolutionWinsOverThePictures) {
   }
 }
 
-QJsonObject exiftoolTags(const QString& path) {
-  const ToolRun run =
-      runTool(QStringLiteral("exiftool"),
-              {QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-EXIF:Model"),
-               QStringLiteral("-EXIF:Orientation"), QStringLiteral("-EXIF:ExifImageWidth"),
-               QStringLiteral("-EXIF:ExifImageHeight"), QStringLiteral("-IPTC:Keywords"),
-               QStringLiteral("-XMP-dc:Subject"), path});
-  const QString text = run.output.mid(run.output.indexOf(QLatin1Char('[')));
-  return QJsonDocument::fromJson(text.toUtf8()).array().at(0).toObject();
-}
-
 // The source is a sideways photo with EXIF, IPTC and XMP, tagged by exiftool; our reader turns
 // it upright, and the written file must not turn it again.
 TEST(JpegWriterMetadata, KeptOrDroppedAsTheParametersSay) {
-  ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
-      << "exiftool is missing: run scripts/deps.sh";
   QTemporaryDir dir;
-  const QString sourcePath = dir.filePath(QStringLiteral("source.jpg"));
-  ASSERT_TRUE(writeJpeg(sourcePath, smoothPicture(40, 24), TIOParamsVals{}));
-  const ToolRun tagged =
-      runTool(QStringLiteral("exiftool"),
-              {QStringLiteral("-overwrite_original"), QStringLiteral("-EXIF:Model=Cam 7"),
-               QStringLiteral("-EXIF:Orientation#=6"), QStringLiteral("-IPTC:Keywords=harbour"),
-               QStringLiteral("-XMP-dc:Subject=boats"), sourcePath});
-  ASSERT_TRUE(tagged.ok) << tagged.output.toStdString();
-  auto source = readImage(sourcePath);
-  ASSERT_TRUE(source) << source.error().message.toStdString();
-  ASSERT_EQ(source->pixels.size(), QSize(24, 40));
-  ASSERT_EQ(source->params.orientation, 6);
+  Image source;
+  ASSERT_NO_FATAL_FAILURE(makeSidewaysSource(dir.filePath(QStringLiteral("source.jpg")),
+                                             smoothPicture(40, 24), {}, source));
 
   struct Case {
     const char* name;
@@ -208,28 +170,14 @@ TEST(JpegWriterMetadata, KeptOrDroppedAsTheParametersSay) {
     TIOParamsVals params;
     params.ResetExif = c.resetExif;
     params.ClearIptc = c.clearIptc;
-    ASSERT_TRUE(writeJpeg(path, source->pixels, params, &source->params));
-    const QJsonObject tags = exiftoolTags(path);
-    if (c.resetExif) {
-      EXPECT_FALSE(tags.contains(QLatin1String("Model")));
-      EXPECT_FALSE(tags.contains(QLatin1String("Subject")));
-    } else {
-      EXPECT_EQ(tags.value(QLatin1String("Model")).toString(), QStringLiteral("Cam 7"));
-      EXPECT_EQ(tags.value(QLatin1String("Orientation")).toInt(), 1);
-      EXPECT_EQ(tags.value(QLatin1String("ExifImageWidth")).toInt(), 24);
-      EXPECT_EQ(tags.value(QLatin1String("ExifImageHeight")).toInt(), 40);
-      EXPECT_EQ(tags.value(QLatin1String("Subject")).toString(), QStringLiteral("boats"));
-    }
-    EXPECT_EQ(tags.contains(QLatin1String("Keywords")), !c.clearIptc);
-    if (!c.clearIptc) {
-      EXPECT_EQ(tags.value(QLatin1String("Keywords")).toString(), QStringLiteral("harbour"));
-    }
+    ASSERT_TRUE(writeJpeg(path, source.pixels, params, &source.params));
+    expectSidewaysSourceTags(exiftoolTags(path), QSize(24, 40), c.resetExif, c.clearIptc);
 
     // Read again, the picture stays upright.
     auto back = readImage(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels.size(), QSize(24, 40));
-    expectNear(source->pixels, back->pixels, 12);
+    expectNear(source.pixels, back->pixels, 12);
   }
 }
 

@@ -6,9 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,16 +47,12 @@ QMap<QByteArray, QByteArray> chunksOf(const QByteArray& file) {
 
 // PIL's view of the header: the interlace flag and whether a transparency table is there.
 QJsonObject pilHeader(const QString& path) {
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import sys, json\nfrom PIL import Image\n"
-                               "im = Image.open(sys.argv[1])\n"
-                               "print(json.dumps({'interlace': im.info.get('interlace', 0), "
-                               "'transparency': 'transparency' in im.info}))"),
-                path});
-  python.waitForFinished(60000);
-  return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  static const char* script =
+      "import sys, json\nfrom PIL import Image\n"
+      "im = Image.open(sys.argv[1])\n"
+      "print(json.dumps({'interlace': im.info.get('interlace', 0), "
+      "'transparency': 'transparency' in im.info}))";
+  return runPil(script, {path}).output;
 }
 
 struct PngWriteCase {

@@ -4,6 +4,7 @@
 
 #include "imaging/registry.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -71,6 +72,45 @@ inline QRgb expectedPixel(const QImage& picture, int x, int y) {
   return picture.hasAlphaChannel() ? c : (c | 0xFF000000u);
 }
 
+// The outcome of a PIL script that prints one JSON object.
+struct PilRun {
+  bool available = false;  // false when python or PIL is missing
+  bool ok = false;         // the script ran to its end
+  QString error;           // what it printed on stderr when it failed
+  QJsonObject output;
+};
+
+inline PilRun runPil(const char* script, const QStringList& arguments) {
+  PilRun run;
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"),
+               QStringList{QStringLiteral("-c"), QString::fromLatin1(script)} + arguments);
+  if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit) return run;
+  const QByteArray err = python.readAllStandardError();
+  if (err.contains("No module named")) return run;
+  run.available = true;
+  if (python.exitCode() != 0) {
+    run.error = QString::fromLocal8Bit(err);
+    return run;
+  }
+  run.ok = true;
+  run.output = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  return run;
+}
+
+// A [width, height] list and a list of ARGB pixels, as the scripts print them.
+inline QSize pilSize(const QJsonValue& value) {
+  const QJsonArray size = value.toArray();
+  return QSize(size.at(0).toInt(), size.at(1).toInt());
+}
+
+inline QVector<QRgb> pilPixels(const QJsonValue& value) {
+  QVector<QRgb> pixels;
+  for (const auto& v : value.toArray())
+    pixels.append(QRgb(v.toInteger()));
+  return pixels;
+}
+
 struct PilView {
   bool available = false;
   QString error;
@@ -93,24 +133,15 @@ print(json.dumps({'mode': im.mode, 'size': list(im.size), 'info': info, 'pixels'
                  default=float))
 )";
   PilView view;
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"), QString::fromLatin1(script), path});
-  if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit) return view;
-  const QByteArray err = python.readAllStandardError();
-  if (err.contains("No module named")) return view;
-  view.available = true;
-  if (python.exitCode() != 0) {
-    view.error = QString::fromLocal8Bit(err);
-    return view;
-  }
-  const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  const PilRun run = runPil(script, {path});
+  view.available = run.available;
+  view.error = run.error;
+  if (!run.ok) return view;
+  const QJsonObject& o = run.output;
   view.mode = o.value(QLatin1String("mode")).toString();
-  const QJsonArray size = o.value(QLatin1String("size")).toArray();
-  view.size = QSize(size.at(0).toInt(), size.at(1).toInt());
+  view.size = pilSize(o.value(QLatin1String("size")));
   view.info = o.value(QLatin1String("info")).toObject();
-  for (const auto& v : o.value(QLatin1String("pixels")).toArray())
-    view.pixels.append(QRgb(v.toInteger()));
+  view.pixels = pilPixels(o.value(QLatin1String("pixels")));
   return view;
 }
 
@@ -134,6 +165,40 @@ inline void expectSamePixels(const QImage& written, const PilView& pil) {
       ASSERT_EQ(pil.pixels[qsizetype(y) * written.width() + x], expectedPixel(written, x, y))
           << "at " << x << "," << y;
 }
+
+// Writes `picture` to `path` with the job resolution (dpiX, dpiY) over the picture's own
+// (dotsPerMeter); our reader must find (expectX, expectY): the job's where set, else the picture's.
+struct ResolutionCase {
+  int dpiX, dpiY, dotsPerMeter, expectX, expectY;
+};
+
+inline void expectJobResolution(const QString& path, QImage picture, const ResolutionCase& c) {
+  picture.setDotsPerMeterX(c.dotsPerMeter);
+  picture.setDotsPerMeterY(c.dotsPerMeter);
+  imaging::TIOParamsVals params;
+  params.DpiX = c.dpiX;
+  params.DpiY = c.dpiY;
+  ASSERT_TRUE(imaging::writeImage(path, picture, params));
+  auto info = imaging::readInfo(path);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->dpiX, c.expectX);
+  EXPECT_EQ(info->dpiY, c.expectY);
+}
+
+// A device that takes the first `room` bytes and then refuses the rest, as a full disk does.
+class FillingBuffer : public QBuffer {
+ public:
+  explicit FillingBuffer(qint64 room) : room_(room) {}
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    if (pos() + size > room_) return -1;
+    return QBuffer::writeData(data, size);
+  }
+
+ private:
+  qint64 room_;
+};
 
 // A refused write leaves the file already there untouched and no temporary file beside it.
 inline void expectRefusedWriteKeepsTarget(const QString& fileName, const QImage& refused,

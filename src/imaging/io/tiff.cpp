@@ -10,6 +10,7 @@
 // past the end of the file marks the file as truncated, and every strip or tile must lie inside
 // the file before it is decoded, so a cut file fails instead of decoding as grey or black.
 #include "imaging/io/formats.h"
+#include "imaging/io/tiff_io.h"
 #include "imaging/io/tiff_writer.h"
 #include "imaging/metadata.h"
 #include "imaging/orientation.h"
@@ -21,10 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -64,12 +63,11 @@ Error tooLarge(const QString& what) {
 }
 
 // What libtiff reads through: the device, its size, and what went wrong on the way.
-struct Source {
+struct Source : tiffio::Messages {
   QIODevice* device = nullptr;
   qint64 size = 0;
   qint64 pos = 0;
   bool shortRead = false;
-  char message[256] = {};
 };
 
 tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t count) {
@@ -114,38 +112,8 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
   return static_cast<toff_t>(target);
 }
 
-int closeProc(thandle_t) {
-  return 0;
-}
-
 toff_t sizeProc(thandle_t handle) {
   return static_cast<toff_t>(static_cast<Source*>(handle)->size);
-}
-
-int mapProc(thandle_t, tdata_t*, toff_t*) {
-  return 0;
-}
-
-void unmapProc(thandle_t, tdata_t, toff_t) {}
-
-int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
-  auto* s = static_cast<Source*>(user);
-  // The first error names the cause; later ones are mostly its consequences.
-  if (s->message[0] == 0) std::vsnprintf(s->message, sizeof s->message, format, args);
-  return 1;
-}
-
-int onWarning(TIFF*, void*, const char*, const char*, va_list) {
-  return 1;
-}
-
-// Messages libtiff emits without a file handle would otherwise go to stderr.
-void muteGlobalHandlers() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-  });
 }
 
 // The scaling of one kind of sample to 8 bits.
@@ -296,15 +264,12 @@ class TiffDecoder {
   }
 
   Result<bool> open() {
-    muteGlobalHandlers();
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return tooLarge(QStringLiteral("out of memory"));
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(allocBound_));
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, onError, &source_);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, onWarning, &source_);
     source_.device->seek(0);
-    tif_ = TIFFClientOpenExt("tiff", "rm", &source_, readProc, writeProc, seekProc, closeProc,
-                             sizeProc, mapProc, unmapProc, opts);
+    tif_ =
+        tiffio::openClient(opts, "rm", &source_, &source_, readProc, writeProc, seekProc, sizeProc);
     TIFFOpenOptionsFree(opts);
     if (!tif_) return failure("not a readable TIFF file");
     pageCount_ = int(std::min(TIFFNumberOfDirectories(tif_), kMaxPages));

@@ -10,6 +10,7 @@
 #include "imaging/io/tiff_writer.h"
 
 #include "imaging/io/formats.h"
+#include "imaging/io/tiff_io.h"
 #include "imaging/metadata_writer.h"
 #include "imaging/ops/quantize.h"
 
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -37,11 +37,10 @@ namespace {
 // ---- the device under libtiff ----
 
 // Where libtiff writes: the device, libtiff's own idea of the position, and what went wrong.
-struct Target {
+struct Target : tiffio::Messages {
   QIODevice* device = nullptr;
   qint64 pos = 0;
   bool writeFailed = false;
-  char message[256] = {};
 };
 
 bool placeDevice(Target* t) {
@@ -100,39 +99,9 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
   return static_cast<toff_t>(target);
 }
 
-int closeProc(thandle_t) {
-  return 0;  // the device belongs to the caller
-}
-
 toff_t sizeProc(thandle_t handle) {
   auto* t = static_cast<Target*>(handle);
   return static_cast<toff_t>(t->device->size());
-}
-
-int mapProc(thandle_t, tdata_t*, toff_t*) {
-  return 0;
-}
-
-void unmapProc(thandle_t, tdata_t, toff_t) {}
-
-int onError(TIFF*, void* user, const char*, const char* format, va_list args) {
-  auto* t = static_cast<Target*>(user);
-  // The first error names the cause; later ones are mostly its consequences.
-  if (t->message[0] == 0) std::vsnprintf(t->message, sizeof t->message, format, args);
-  return 1;
-}
-
-int onWarning(TIFF*, void*, const char*, const char*, va_list) {
-  return 1;
-}
-
-// Messages libtiff emits without a file handle would otherwise go to stderr.
-void muteGlobalHandlers() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-  });
 }
 
 // ---- what a page is stored as ----
@@ -525,13 +494,10 @@ class TiffDocument final : public DocumentSink {
  public:
   explicit TiffDocument(QIODevice& device) {
     target_.device = &device;
-    muteGlobalHandlers();
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return;
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, onError, &target_);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, onWarning, &target_);
-    tif_ = TIFFClientOpenExt("tiff", "w", &target_, readProc, writeProc, seekProc, closeProc,
-                             sizeProc, mapProc, unmapProc, opts);
+    tif_ =
+        tiffio::openClient(opts, "w", &target_, &target_, readProc, writeProc, seekProc, sizeProc);
     TIFFOpenOptionsFree(opts);
   }
 
