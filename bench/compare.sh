@@ -73,16 +73,19 @@ pair() {
   printf '| %s | ratio ours/%s | %s | | | | |\n' "$task" "$peer_name" "$ratio"
 }
 
-# Mean PSNR of a task's outputs (in $1, named like the sources) against Lanczos references.
+# Mean PSNR of a task's outputs (in $1, named like the sources) against Lanczos references made
+# from full decodes at each output's own size (tools round the fitted size differently).
 mean_psnr() {
-  local out=$1 total=0 n=0 photo base ref value
+  local out=$1 total=0 n=0 photo base produced size ref value
+  mkdir -p "$work/ref"
   for photo in "${photos[@]}"; do
     base=$(basename "${photo%.*}")
-    ref="$work/ref/$base.png"
-    local produced
     produced=$(find "$out" -name "$base*.jpg" | head -1)
     [ -n "$produced" ] || continue
-    value=$(compare-im6.q16 -metric PSNR "$produced" "$ref" null: 2>&1 >/dev/null || true)
+    size=$(identify-im6.q16 -format '%wx%h' "$produced" 2>/dev/null)
+    ref="$work/ref/$base-$size.png"
+    [ -f "$ref" ] || convert-im6.q16 "$photo" -filter Lanczos -resize "$size!" "$ref" 2>/dev/null
+    value=$(compare-im6.q16 -metric PSNR "$produced" "$ref" null: 2>&1 >/dev/null | grep -v ParseError || true)
     total=$(awk -v t="$total" -v v="$value" 'BEGIN { print t + v }')
     n=$((n + 1))
   done
@@ -90,6 +93,9 @@ mean_psnr() {
 }
 
 files="${photos[*]@Q}"
+# GraphicsMagick's mogrify puts the whole input path below its output folder: give it names
+# relative to the corpus.
+names=$(cd "$corpus" && printf '%q ' *.jpg)
 echo "Corpus: ${#photos[@]} photos, $megapixels megapixels; $runs runs per tool, medians."
 echo
 echo '| task | tool | wall s | cpu s | peak MiB | bytes | images/s |'
@@ -100,21 +106,18 @@ for task in "${tasks[@]}"; do
       pair T1 "'$cli' -q -o '$work/out-ours' --resize 1024x768 --quality 80 $files" \
         vipsthumbnail "vipsthumbnail --size 1024x768 -o '$work/out-peer/%s.jpg[Q=80]' $files"
       pair T1 "'$cli' -q -o '$work/out-ours' --resize 1024x768 --quality 80 $files" \
-        'gm mogrify' "gm mogrify -output-directory '$work/out-peer' -size 1024x768 -resize 1024x768 -quality 80 $files"
+        'gm mogrify' "cd '$corpus' && gm mogrify -output-directory '$work/out-peer' -size 1024x768 -resize 1024x768 -quality 80 $names"
       pair T1 "'$cli' -q -o '$work/out-ours' --resize 1024x768 --quality 80 $files" \
         mogrify "mogrify-im6.q16 -path '$work/out-peer' -resize 1024x768 -quality 80 $files"
-      # Quality: Lanczos references from full decodes, then each tool's outputs once more.
-      mkdir -p "$work/ref"
-      for photo in "${photos[@]}"; do
-        convert-im6.q16 "$photo" -filter Lanczos -resize 1024x768 "$work/ref/$(basename "${photo%.*}").png"
-      done
+      # Quality against Lanczos references, for our default (bilinear) and bicubic filters.
       bash -c "'$cli' -q -o '$work/q-ours' --resize 1024x768 --quality 80 $files"
-      mkdir -p "$work/q-im" && bash -c "mogrify-im6.q16 -path '$work/q-im' -resize 1024x768 -quality 80 $files"
-      echo "| T1 | mean PSNR vs Lanczos: lumora-cli $(mean_psnr "$work/q-ours") dB, mogrify $(mean_psnr "$work/q-im") dB | | | | | |"
+      bash -c "'$cli' -q -o '$work/q-bicubic' --resize 1024x768 --filter bicubic --quality 80 $files"
+      mkdir -p "$work/q-im" && bash -c "mogrify-im6.q16 -path '$work/q-im' -resize 1024x768 -quality 80 $files" 2>/dev/null
+      echo "| T1 | mean PSNR vs Lanczos: lumora-cli $(mean_psnr "$work/q-ours") dB (bilinear), $(mean_psnr "$work/q-bicubic") dB (bicubic); mogrify $(mean_psnr "$work/q-im") dB | | | | | |"
       ;;
     T2)
       pair T2 "'$cli' -q -o '$work/out-ours' --quality 80 $files" \
-        'gm mogrify' "gm mogrify -output-directory '$work/out-peer' -quality 80 $files"
+        'gm mogrify' "cd '$corpus' && gm mogrify -output-directory '$work/out-peer' -quality 80 $names"
       mkdir -p "$work/cjpeg"
       for photo in "${photos[@]}"; do
         djpeg "$photo" | cjpeg -quality 80 >"$work/cjpeg/$(basename "$photo")"
@@ -125,11 +128,11 @@ for task in "${tasks[@]}"; do
       pair T3 "'$cli' -q -o '$work/out-ours' -f png --compression 6 $files" \
         'vips copy' "for f in $files; do b=\$(basename \"\${f%.*}\"); vips copy \"\$f\" '$work/out-peer/'\"\$b.png[compression=6,filter=all]\"; done"
       pair T3 "'$cli' -q -o '$work/out-ours' -f png --compression 6 $files" \
-        'gm mogrify' "gm mogrify -output-directory '$work/out-peer' -format png -quality 65 $files"
+        'gm mogrify' "cd '$corpus' && gm mogrify -output-directory '$work/out-peer' -format png -quality 65 $names"
       ;;
     T4)
       pair T4 "'$cli' -q -o '$work/out-ours' -f tif --compression lzw $files" \
-        'gm mogrify' "gm mogrify -output-directory '$work/out-peer' -format tif -compress LZW $files"
+        'gm mogrify' "cd '$corpus' && gm mogrify -output-directory '$work/out-peer' -format tif -compress LZW $names"
       ;;
     T5)
       pair T5 "'$cli' -q -o '$work/out-ours' -f pdf --compression jpeg --one-document all $files" \

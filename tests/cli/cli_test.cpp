@@ -162,7 +162,7 @@ struct TEditCase {
   const char* Name;
   QStringList Args;
   QSize Size;                                 // of the output
-  std::function<void(const QImage&)> Pixels;  // further checks, may be empty
+  std::function<void(const QImage&)> Pixels = {};  // further checks, may be empty
   const char* Output = "x.png";
 };
 LUMORA_PRINT_CASE(TEditCase)

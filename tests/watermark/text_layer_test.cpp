@@ -150,10 +150,15 @@ TEST(TextLayerPicture, LinesAlignWithinTheBlock) {
       ASSERT_GE(Lines[I].Left, 0);
     }
     for (int I = 0; I < 3; I += 2) {
-      if (Align == saLeft) EXPECT_NEAR(Lines[I].Left, Lines[1].Left, 1);
-      if (Align == saRight) EXPECT_NEAR(Lines[I].Right, Lines[1].Right, 1);
-      if (Align == saCenter)
+      if (Align == saLeft) {
+        EXPECT_NEAR(Lines[I].Left, Lines[1].Left, 1);
+      }
+      if (Align == saRight) {
+        EXPECT_NEAR(Lines[I].Right, Lines[1].Right, 1);
+      }
+      if (Align == saCenter) {
         EXPECT_NEAR(Lines[I].Left + Lines[I].Right, Lines[1].Left + Lines[1].Right, 2);
+      }
     }
     // The widest line's box spans the picture.
     EXPECT_EQ(Bmp.width(), std::lround(Layer.LineWidth("HHHH")));
@@ -294,8 +299,9 @@ TEST(TextLayerShadow, BuiltTwoHundredWideInTheOpaqueShadowColour) {
   EXPECT_EQ(Blurred.size(), Shadow.size() + QSize(24, 24));
   for (int Y = 0; Y < Blurred.height(); ++Y)
     for (int X = 0; X < Blurred.width(); ++X)
-      if (X == 0 || Y == 0 || X == Blurred.width() - 1 || Y == Blurred.height() - 1)
+      if (X == 0 || Y == 0 || X == Blurred.width() - 1 || Y == Blurred.height() - 1) {
         ASSERT_EQ(qAlpha(Blurred.pixel(X, Y)), 0) << X << "," << Y;
+      }
   Layer.SetShadowBlur(0);
   EXPECT_EQ(Layer.ShadowBmp(), Shadow);  // rebuilt on a blur change
   EXPECT_EQ(Layer.ShadowMargins(), QMargins());
