@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TEditCase {
   const char* Name;
   QStringList Args;
-  QSize Size;                                 // of the output
+  QSize Size;                                      // of the output
   std::function<void(const QImage&)> Pixels = {};  // further checks, may be empty
   const char* Output = "x.png";
 };
