@@ -35,8 +35,8 @@ class TConversionRun {
   using TEventHandler = std::function<bool(TRunEvent&)>;  // false ends the run
 
   void Dispatch(int Index, std::uint8_t Steps, bool ToDocument, bool FitGif);
-  void DispatchAhead(int Head, const std::vector<int>& Order, std::uint8_t Steps,
-                     bool ToDocument, bool FitGif);
+  void DispatchAhead(int Head, const std::vector<int>& Order, std::uint8_t Steps, bool ToDocument,
+                     bool FitGif);
   // Reads the channel of Index until its worker returns; Handle gets the results.
   TSourceEnd ReadSource(int Index, const TEventHandler& Handle);
   // The events every run handles alike (missing source, questions, failures).

@@ -33,7 +33,8 @@ TProcessResult ProcessImage(QImage& Image, QSize Stored, std::uint8_t Steps, int
   if (Steps & psBorder) Blank = ApplyBorderStep(Resize, Border, Stored, Image);
   if (Steps & psCanvas) TKtResizeManager::ResizeImage(Resize, Border, Image, Stored);
   if (Steps & psRotate) {
-    const QString Source = Index >= 0 && Index < Job.SrcFiles.size() ? Job.SrcFiles[Index] : QString();
+    const QString Source =
+        Index >= 0 && Index < Job.SrcFiles.size() ? Job.SrcFiles[Index] : QString();
     ApplyRotateStep(Job.PRotate.get(), Source, Image, Blank, kViewBackground);
   }
   if ((Steps & psWatermark) && Watermarks) Watermarks->Stamp(Image, Index, Blank);

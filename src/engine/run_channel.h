@@ -62,8 +62,7 @@ class TRunChannel {
   void Post(TRunEvent Event) {
     std::unique_lock Lock(FMutex);
     const bool Heavy = Event.Kind == TRunEvent::evWritten || Event.Kind == TRunEvent::evImage;
-    if (Heavy)
-      FTaken.wait(Lock, [&] { return FHeavyQueued < kMaxQueuedResults || FAbort.load(); });
+    if (Heavy) FTaken.wait(Lock, [&] { return FHeavyQueued < kMaxQueuedResults || FAbort.load(); });
     if (FAbort.load() && Heavy) return;  // nobody will take it; the file is dropped here
     if (Heavy) ++FHeavyQueued;
     FEvents.push_back(std::move(Event));

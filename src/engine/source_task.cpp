@@ -110,8 +110,8 @@ void RunSourceTask(const TSourceTask& Task, TRunChannel& Channel) {
     }
     Result.IcoSizes = IcoSizesOf(Task.Job);
     Result.Paged = Paged;
-    AnyWritten = AnyWritten || Result.Kind == TRunEvent::evWritten ||
-                 Result.Kind == TRunEvent::evImage;
+    AnyWritten =
+        AnyWritten || Result.Kind == TRunEvent::evWritten || Result.Kind == TRunEvent::evImage;
     Channel.Post(std::move(Result));
   };
 

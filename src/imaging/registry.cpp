@@ -124,8 +124,8 @@ Result<bool> readPages(QIODevice& device, const QString& fileName, const ReadOpt
   if (!reader) return reader.error();
   if (reader->entry && reader->entry->readEach)
     return reader->entry->readEach(device, options, sink);
-  auto info = reader->module ? reader->module->info(device, reader->suffix)
-                             : reader->entry->info(device);
+  auto info =
+      reader->module ? reader->module->info(device, reader->suffix) : reader->entry->info(device);
   if (!info) return info.error();
   for (int page = 0; page < std::max(1, info->pageCount); ++page) {
     if (options.aborted())

@@ -48,8 +48,8 @@ class DocumentRunTest : public ::testing::Test {
 };
 
 TEST_F(DocumentRunTest, AllSourcesBecomePagesOfOnePdf) {
-  const TConvertReturnInfo R =
-      Manager.ConvertImages(test::OneDocumentJob(Sources, Folder, QStringLiteral("album"), ifPdf), Observer);
+  const TConvertReturnInfo R = Manager.ConvertImages(
+      test::OneDocumentJob(Sources, Folder, QStringLiteral("album"), ifPdf), Observer);
   EXPECT_EQ(R.Total, 1);
   EXPECT_EQ(R.Converted, 1);
   EXPECT_EQ(PdfPages(InFolder(QStringLiteral("album.pdf"))), 4);
@@ -65,11 +65,10 @@ TEST_F(DocumentRunTest, ExistingDocumentFollowsTheSameNameAnswer) {
     int Total;
     QStringList Files;
   };
-  for (const Case& C :
-       {Case{"rename", TSameNameAnswer::snRename, 1, {"doc.pdf", "doc_001.pdf"}},
-        Case{"overwrite", TSameNameAnswer::snOverwrite, 1, {"doc.pdf"}},
-        Case{"skip", TSameNameAnswer::snSkip, 0, {"doc.pdf"}},
-        Case{"cancel", TSameNameAnswer::snCancel, 0, {"doc.pdf"}}}) {
+  for (const Case& C : {Case{"rename", TSameNameAnswer::snRename, 1, {"doc.pdf", "doc_001.pdf"}},
+                        Case{"overwrite", TSameNameAnswer::snOverwrite, 1, {"doc.pdf"}},
+                        Case{"skip", TSameNameAnswer::snSkip, 0, {"doc.pdf"}},
+                        Case{"cancel", TSameNameAnswer::snCancel, 0, {"doc.pdf"}}}) {
     SCOPED_TRACE(C.Name);
     QTemporaryDir Out;
     const QString Existing = Out.filePath(QStringLiteral("doc.pdf"));
@@ -87,7 +86,8 @@ TEST_F(DocumentRunTest, ExistingDocumentFollowsTheSameNameAnswer) {
     ASSERT_EQ(Asked.SameNameAsked.size(), 1);
     EXPECT_TRUE(Asked.SameNameAsked[0].startsWith(QStringLiteral("The file already exists|")));
     const bool Replaced = C.Answer == TSameNameAnswer::snOverwrite;
-    EXPECT_EQ(QFileInfo(Existing).size() == 3, !Replaced) << "the old file is kept unless overwritten";
+    EXPECT_EQ(QFileInfo(Existing).size() == 3, !Replaced)
+        << "the old file is kept unless overwritten";
     if (C.Answer == TSameNameAnswer::snRename) {
       EXPECT_EQ(PdfPages(Out.filePath(QStringLiteral("doc_001.pdf"))), 2);
     }
@@ -96,8 +96,8 @@ TEST_F(DocumentRunTest, ExistingDocumentFollowsTheSameNameAnswer) {
 
 TEST_F(DocumentRunTest, CancelKeepsThePagesSoFarAndReportsNoTotal) {
   Observer.CancelAfterSteps = 2;
-  const TConvertReturnInfo R =
-      Manager.ConvertImages(test::OneDocumentJob(Sources, Folder, QStringLiteral("c"), ifPdf), Observer);
+  const TConvertReturnInfo R = Manager.ConvertImages(
+      test::OneDocumentJob(Sources, Folder, QStringLiteral("c"), ifPdf), Observer);
   EXPECT_EQ(R.Total, 0) << "the caller shows no completion message";
   EXPECT_EQ(R.Converted, 1);
   EXPECT_EQ(PdfPages(InFolder(QStringLiteral("c.pdf"))), 2);
@@ -114,11 +114,11 @@ TEST_F(DocumentRunTest, EmptyNameIsRefused) {
 
 TEST_F(DocumentRunTest, DocumentThatCannotBeCreatedIsReported) {
   const QString Missing = Dir.filePath(QStringLiteral("no/such/folder"));
-  const TConvertReturnInfo R =
-      Manager.ConvertImages(test::OneDocumentJob(Sources, Missing, QStringLiteral("d"), ifPdf), Observer);
+  const TConvertReturnInfo R = Manager.ConvertImages(
+      test::OneDocumentJob(Sources, Missing, QStringLiteral("d"), ifPdf), Observer);
   EXPECT_EQ(R.Converted, 0);
-  EXPECT_EQ(Observer.Texts(),
-            QStringList{QStringLiteral("Can not create file:") + Missing + QStringLiteral("/d.pdf")});
+  EXPECT_EQ(Observer.Texts(), QStringList{QStringLiteral("Can not create file:") + Missing +
+                                          QStringLiteral("/d.pdf")});
 }
 
 }  // namespace
@@ -128,10 +128,10 @@ namespace lumora {
 namespace {
 
 TEST_F(DocumentRunTest, AnimatedGifFramesAreCentredOnTheLargestCanvas) {
-  const QString Wide =
-      test::WritePicture(Dir.filePath(QStringLiteral("wide.png")), test::Solid({30, 20}, qRgb(255, 0, 0)));
-  const QString Small =
-      test::WritePicture(Dir.filePath(QStringLiteral("small.png")), test::Solid({10, 10}, qRgb(0, 0, 255)));
+  const QString Wide = test::WritePicture(Dir.filePath(QStringLiteral("wide.png")),
+                                          test::Solid({30, 20}, qRgb(255, 0, 0)));
+  const QString Small = test::WritePicture(Dir.filePath(QStringLiteral("small.png")),
+                                           test::Solid({10, 10}, qRgb(0, 0, 255)));
   TConvertInfo Job = test::OneDocumentJob({Wide, Small}, Folder, QStringLiteral("anim"), ifGif);
   // The convert command stores the largest output size here.
   Job.PSizeInfo = std::make_shared<TResizeInfo>();
@@ -182,7 +182,8 @@ TEST_F(DocumentRunTest, FramesOfAGifSourceBecomeFilesOfTheirOwn) {
   const TConvertReturnInfo R =
       Manager.ConvertImages(test::EachImageJob({Animation}, {Target}, ifPng), Observer);
   EXPECT_EQ(R.Converted, 1);
-  const QStringList Names{QStringLiteral("g.png"), QStringLiteral("g(1).png"), QStringLiteral("g(2).png")};
+  const QStringList Names{QStringLiteral("g.png"), QStringLiteral("g(1).png"),
+                          QStringLiteral("g(2).png")};
   const QRgb Colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
   for (int I = 0; I < 3; ++I) {
     auto Frame = imaging::readImage(InFolder(Names[I]));

@@ -265,11 +265,14 @@ namespace {
 TEST_F(RunTest, AutoSizedIconRecordKeepsTheLastImagesSizes) {
   // Parallel workers each choose their own icon sizes; the job's record ends with the last
   // image's choice, as a one-at-a-time run leaves it.
-  const QString Small = test::WritePicture(In(QStringLiteral("small.png")), test::Gradient({40, 30}));
-  const QString Large = test::WritePicture(In(QStringLiteral("large.png")), test::Gradient({70, 50}));
+  const QString Small =
+      test::WritePicture(In(QStringLiteral("small.png")), test::Gradient({40, 30}));
+  const QString Large =
+      test::WritePicture(In(QStringLiteral("large.png")), test::Gradient({70, 50}));
   for (const auto& [Order, Expected] :
        {std::pair{QStringList{Large, Small}, std::uint8_t(icoSize32 | icoSize24 | icoSize16)},
-        std::pair{QStringList{Small, Large}, std::uint8_t(icoSize64 | icoSize48 | icoSize32 | icoSize24 | icoSize16)}}) {
+        std::pair{QStringList{Small, Large},
+                  std::uint8_t(icoSize64 | icoSize48 | icoSize32 | icoSize24 | icoSize16)}}) {
     QTemporaryDir Folder;
     TConvertInfo Job = test::EachImageJob(
         Order, {Folder.filePath(QStringLiteral("a.ico")), Folder.filePath(QStringLiteral("b.ico"))},

@@ -73,7 +73,8 @@ QImage LanczosReduced(const QImage& Source, int Factor) {
           const double Wt = Kernel(S - Centre);
           if (Wt == 0) continue;
           const int Clamped = std::clamp(S, 0, Limit - 1);
-          const size_t At = Horizontal ? (size_t(Y) * InW + Clamped) * 3 : (size_t(Clamped) * InW + X) * 3;
+          const size_t At =
+              Horizontal ? (size_t(Y) * InW + Clamped) * 3 : (size_t(Clamped) * InW + X) * 3;
           for (int C = 0; C < 3; ++C)
             Sum[C] += Wt * In[At + C];
           Weights += Wt;

@@ -34,8 +34,7 @@ class TScriptedObserver : public TRunObserver {
   int ProgressMaximum = -1;
   bool ProgressOpen = false;
 
-  TModalResult ShowMessage(TMsgDlgType Type, TMsgDlgButtons Buttons,
-                           const QString& Text) override {
+  TModalResult ShowMessage(TMsgDlgType Type, TMsgDlgButtons Buttons, const QString& Text) override {
     Messages.push_back({Type, Buttons, Text});
     if (!Answers.empty()) {
       const TModalResult R = Answers.front();

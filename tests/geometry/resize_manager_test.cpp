@@ -423,9 +423,9 @@ TEST(ResizeResampleImage, ReducedDecodeEndsAtTheFullDecodeSize) {
     std::shared_ptr<TResizeInfo> Info;
     QSize Expected;
   };
-  for (const Case& C : {Case{"fit", Box(100, 100, 0), QSize(100, 75)},
-                        Case{"percent", Percent(10), QSize(40, 30)},
-                        Case{"crop", Box(50, 50, 3), QSize(50, 50)}}) {
+  for (const Case& C :
+       {Case{"fit", Box(100, 100, 0), QSize(100, 75)}, Case{"percent", Percent(10), QSize(40, 30)},
+        Case{"crop", Box(50, 50, 3), QSize(50, 50)}}) {
     SCOPED_TRACE(C.Name);
     QImage Image = test::CodedPicture(101, 76);
     TKtResizeManager::ResampleImage(C.Info.get(), Image, qRgb(255, 255, 255), QSize(401, 301));

@@ -34,10 +34,9 @@ constexpr tdir_t kMaxPages = 65535;
 constexpr std::int64_t kMinAllocBound = 64 << 20;
 
 // Camera raw files built on TIFF; their own reader takes them.
-const char* const kRawSuffixes[] = {"cr2", "nef", "nrw", "arw", "srf", "sr2", "dng",
-                                    "orf", "rw2", "raf", "pef", "erf", "kdc", "dcr",
-                                    "mrw", "3fr", "mef", "mos", "iiq", "rwl", "srw",
-                                    "x3f", "crw"};
+const char* const kRawSuffixes[] = {"cr2", "nef", "nrw", "arw", "srf", "sr2", "dng", "orf",
+                                    "rw2", "raf", "pef", "erf", "kdc", "dcr", "mrw", "3fr",
+                                    "mef", "mos", "iiq", "rwl", "srw", "x3f", "crw"};
 
 bool probeTiff(QByteArrayView head, const QString& suffix) {
   if (head.size() < 4) return false;
@@ -182,7 +181,8 @@ void unpackSamples(const std::uint8_t* src, int bits, std::uint32_t count, std::
       for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t bit = std::uint64_t(i) * bits;
         const std::uint8_t* p = src + (bit >> 3);
-        const std::uint32_t window = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        const std::uint32_t window =
+            (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
         out[size_t(i) * stride] = (window >> (24 - int(bit & 7) - bits)) & mask;
       }
     }
@@ -229,9 +229,8 @@ class TiffDecoder {
   TiffDecoder(QIODevice& device, const ReadOptions& options) : options_(options) {
     source_.device = &device;
     source_.size = device.size();
-    allocBound_ = std::max(kMinAllocBound, options.pixelLimit > INT64_MAX / 8
-                                               ? INT64_MAX
-                                               : options.pixelLimit * 8);
+    allocBound_ = std::max(kMinAllocBound,
+                           options.pixelLimit > INT64_MAX / 8 ? INT64_MAX : options.pixelLimit * 8);
   }
   ~TiffDecoder() {
     if (tif_) TIFFClose(tif_);
@@ -471,8 +470,7 @@ class TiffDecoder {
     std::uint64_t tileBytes = 0, tileRowBytes = 0;
     if (tiled) {
       if (!TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth) ||
-          !TIFFGetField(tif_, TIFFTAG_TILELENGTH, &bandHeight) || tileWidth == 0 ||
-          bandHeight == 0)
+          !TIFFGetField(tif_, TIFFTAG_TILELENGTH, &bandHeight) || tileWidth == 0 || bandHeight == 0)
         return corrupt(QStringLiteral("invalid tile size"));
       tileBytes = TIFFTileSize64(tif_);
       tileRowBytes = TIFFTileRowSize64(tif_);
@@ -503,10 +501,11 @@ class TiffDecoder {
         palette = std::move(built.value());
     }
     image = QImage(int(w), int(h),
-                   greyOut                ? QImage::Format_Grayscale8
+                   greyOut              ? QImage::Format_Grayscale8
                    : l.alphaSample >= 0 ? QImage::Format_ARGB32
-                                          : QImage::Format_RGB32);
-    if (image.isNull()) return tooLarge(QStringLiteral("cannot allocate %1 x %2 pixels").arg(w).arg(h));
+                                        : QImage::Format_RGB32);
+    if (image.isNull())
+      return tooLarge(QStringLiteral("cannot allocate %1 x %2 pixels").arg(w).arg(h));
 
     // Slack at the end lets the bit unpacker read a few bytes past the last sample.
     std::vector<std::uint8_t> band(size_t(bandBytes) + 4);
@@ -520,11 +519,13 @@ class TiffDecoder {
     for (std::uint32_t y0 = 0; y0 < h; y0 += bandHeight) {
       const std::uint32_t rows = std::min(bandHeight, h - y0);
       for (int plane = 0; plane < planes; ++plane) {
-        if (options_.aborted()) return makeError(ErrorKind::Aborted, QStringLiteral("TIFF: aborted"));
+        if (options_.aborted())
+          return makeError(ErrorKind::Aborted, QStringLiteral("TIFF: aborted"));
         std::uint8_t* dst = band.data() + size_t(planeBytes) * plane;
         if (!tiled) {
           const std::uint32_t strip = TIFFComputeStrip(tif_, y0, tsample_t(plane));
-          if (strip >= strips || !strileInFile(strip)) return failure("a strip lies outside the file");
+          if (strip >= strips || !strileInFile(strip))
+            return failure("a strip lies outside the file");
           const auto need = tmsize_t(rowBytes * rows);
           if (TIFFReadEncodedStrip(tif_, strip, dst, need) < need)
             return failure("cannot decode a strip");
@@ -534,7 +535,8 @@ class TiffDecoder {
               return makeError(ErrorKind::Aborted, QStringLiteral("TIFF: aborted"));
             const std::uint32_t index =
                 TIFFComputeTile(tif_, std::uint32_t(x0), y0, 0, tsample_t(plane));
-            if (index >= tiles || !strileInFile(index)) return failure("a tile lies outside the file");
+            if (index >= tiles || !strileInFile(index))
+              return failure("a tile lies outside the file");
             if (TIFFReadEncodedTile(tif_, index, tile.data(), tmsize_t(tileBytes)) !=
                 tmsize_t(tileBytes))
               return failure("cannot decode a tile");
@@ -550,8 +552,7 @@ class TiffDecoder {
         for (int plane = 0; plane < planes; ++plane)
           unpackSamples(band.data() + size_t(planeBytes) * plane + rowBytes * r, l.bits,
                         w * std::uint32_t(perPlane), row.data() + plane, planes);
-        convertRow(l, row.data(), w, image.scanLine(int(y0 + r)), colorScale, plainScale,
-                   palette);
+        convertRow(l, row.data(), w, image.scanLine(int(y0 + r)), colorScale, plainScale, palette);
       }
       options_.report(int((std::uint64_t(y0) + rows) * 99 / h));
     }
@@ -568,7 +569,9 @@ class TiffDecoder {
     bool eightBit = true;
     for (size_t i = 0; i < n && eightBit; ++i)
       eightBit = red[i] < 256 && green[i] < 256 && blue[i] < 256;
-    const auto to8 = [eightBit](std::uint16_t v) { return eightBit ? int(v) : (v * 255 + 32767) / 65535; };
+    const auto to8 = [eightBit](std::uint16_t v) {
+      return eightBit ? int(v) : (v * 255 + 32767) / 65535;
+    };
     std::vector<QRgb> palette(n);
     for (size_t i = 0; i < n; ++i)
       palette[i] = qRgb(to8(red[i]), to8(green[i]), to8(blue[i]));
@@ -650,7 +653,8 @@ class TiffDecoder {
     if (subY > 1 && band % subY != 0) band = h;
 
     QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return tooLarge(QStringLiteral("cannot allocate %1 x %2 pixels").arg(w).arg(h));
+    if (image.isNull())
+      return tooLarge(QStringLiteral("cannot allocate %1 x %2 pixels").arg(w).arg(h));
     for (std::uint32_t y0 = 0; y0 < h; y0 += band) {
       if (options_.aborted()) return makeError(ErrorKind::Aborted, QStringLiteral("TIFF: aborted"));
       const std::uint32_t rows = std::min(band, h - y0);

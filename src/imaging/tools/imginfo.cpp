@@ -2,8 +2,8 @@
 // a full decode takes. A developer's probe of the image library.
 #include "imaging/registry.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
