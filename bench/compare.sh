@@ -122,12 +122,16 @@ for task in "${tasks[@]}"; do
       for photo in "${photos[@]}"; do
         djpeg "$photo" | cjpeg -quality 80 >"$work/cjpeg/$(basename "$photo")"
       done
-      echo "| T2 | cjpeg -quality 80 bytes: $(du -sb "$work/cjpeg" | cut -f1) | | | | | |"
+      # Our outputs keep the sources' metadata by default; without it the bytes are cjpeg's.
+      bash -c "'$cli' -q -o '$work/t2-stripped' --quality 80 --strip-exif --strip-iptc $files"
+      echo "| T2 | bytes: cjpeg -quality 80 $(du -sb "$work/cjpeg" | cut -f1), lumora-cli without metadata $(du -sb "$work/t2-stripped" | cut -f1) | | | | | |"
       ;;
     T3)
-      pair T3 "'$cli' -q -o '$work/out-ours' -f png --compression 6 $files" \
+      # The peers write 24-bit PNGs with adaptive filters; so does ours here (its defaults are
+      # 32-bit and the "None" filter, as the window's).
+      pair T3 "'$cli' -q -o '$work/out-ours' -f png --depth 24 --compression 6 --png-filter all $files" \
         'vips copy' "for f in $files; do b=\$(basename \"\${f%.*}\"); vips copy \"\$f\" '$work/out-peer/'\"\$b.png[compression=6,filter=all]\"; done"
-      pair T3 "'$cli' -q -o '$work/out-ours' -f png --compression 6 $files" \
+      pair T3 "'$cli' -q -o '$work/out-ours' -f png --depth 24 --compression 6 --png-filter all $files" \
         'gm mogrify' "cd '$corpus' && gm mogrify -output-directory '$work/out-peer' -format png -quality 65 $names"
       ;;
     T4)
