@@ -17,14 +17,14 @@
 namespace lumora::cli {
 namespace {
 
-struct TOptionSpec {
+struct TOptionInfo {
   const char* Long;
   char Short;
   bool TakesValue;
 };
 
 // Every option; the handlers below use the long names.
-constexpr TOptionSpec kOptions[] = {
+constexpr TOptionInfo kOptions[] = {
     {"output", 'o', true},       {"same-folder", 0, false},   {"format", 'f', true},
     {"name", 'n', true},         {"counter", 0, false},       {"one-document", 0, true},
     {"on-exists", 0, true},      {"oversize", 0, true},       {"missing", 0, true},
@@ -52,14 +52,14 @@ constexpr TOptionSpec kOptions[] = {
     {"image-rotate", 0, true},   {"image-opacity", 0, true},
 };
 
-const TOptionSpec* FindLong(const QString& Name) {
-  for (const TOptionSpec& S : kOptions)
+const TOptionInfo* FindLong(const QString& Name) {
+  for (const TOptionInfo& S : kOptions)
     if (Name == QLatin1String(S.Long)) return &S;
   return nullptr;
 }
 
-const TOptionSpec* FindShort(QChar C) {
-  for (const TOptionSpec& S : kOptions)
+const TOptionInfo* FindShort(QChar C) {
+  for (const TOptionInfo& S : kOptions)
     if (S.Short != 0 && C == QLatin1Char(S.Short)) return &S;
   return nullptr;
 }
@@ -558,24 +558,24 @@ std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions
         OptionsEnded = true;
         continue;
       }
-      const TOptionSpec* Spec = nullptr;
+      const TOptionInfo* Option = nullptr;
       QString Shown;
       std::optional<QString> Value;
       if (Arg.startsWith(QLatin1String("--"))) {
         const qsizetype Eq = Arg.indexOf(u'=');
         Shown = Eq < 0 ? Arg : Arg.left(Eq);
-        Spec = FindLong(Shown.mid(2));
+        Option = FindLong(Shown.mid(2));
         if (Eq >= 0) Value = Arg.mid(Eq + 1);
       } else {
         Shown = Arg.left(2);
-        Spec = FindShort(Arg[1]);
+        Option = FindShort(Arg[1]);
         if (Arg.size() > 2) {
-          if (Spec && Spec->TakesValue) {
+          if (Option && Option->TakesValue) {
             Value = Arg[2] == u'=' ? Arg.mid(3) : Arg.mid(2);
           } else {
             // Flags may be grouped: -rq.
             for (qsizetype C = 1; C < Arg.size(); ++C) {
-              const TOptionSpec* Flag = FindShort(Arg[C]);
+              const TOptionInfo* Flag = FindShort(Arg[C]);
               if (!Flag || Flag->TakesValue)
                 Fail(QStringLiteral("-") + Arg[C],
                      QStringLiteral("unknown option in \"%1\"").arg(Arg));
@@ -585,9 +585,9 @@ std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions
           }
         }
       }
-      if (!Spec) Fail(Shown, QStringLiteral("unknown option"));
-      const QString Name = QLatin1String(Spec->Long);
-      if (!Spec->TakesValue) {
+      if (!Option) Fail(Shown, QStringLiteral("unknown option"));
+      const QString Name = QLatin1String(Option->Long);
+      if (!Option->TakesValue) {
         if (Value) Fail(QStringLiteral("--") + Name, QStringLiteral("takes no value"));
         Apply(Options, Name, {});
         continue;

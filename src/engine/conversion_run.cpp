@@ -77,7 +77,7 @@ void TConversionRun::ReturnStamp(std::unique_ptr<TWatermarkStamp> Stamp) {
   FStamps.push_back(std::move(Stamp));
 }
 
-void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool ToDocument, bool FitGif) {
+void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool IntoDocument, bool FitGif) {
   auto Channel = std::make_unique<TRunChannel>(FAbort);
   TRunChannel* Out = Channel.get();
   FChannels[Index] = std::move(Channel);
@@ -85,7 +85,7 @@ void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool ToDocument, bo
   Task.Job = WorkerJob();
   Task.Index = Index;
   Task.Steps = Steps;
-  Task.ToDocument = ToDocument;
+  Task.IntoDocument = IntoDocument;
   Task.FitGif = FitGif;
   Task.Abort = &FAbort;
   FPool.start([this, Task, Out]() mutable {
@@ -98,9 +98,9 @@ void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool ToDocument, bo
 }
 
 void TConversionRun::DispatchAhead(int Head, const std::vector<int>& Order, std::uint8_t Steps,
-                                   bool ToDocument, bool FitGif) {
+                                   bool IntoDocument, bool FitGif) {
   while (FNextDispatch < int(Order.size()) && FNextDispatch <= Head + FLookahead)
-    Dispatch(Order[size_t(FNextDispatch++)], Steps, ToDocument, FitGif);
+    Dispatch(Order[size_t(FNextDispatch++)], Steps, IntoDocument, FitGif);
 }
 
 void TConversionRun::PollCancel() {
