@@ -77,7 +77,7 @@ void TConversionRun::ReturnStamp(std::unique_ptr<TWatermarkStamp> Stamp) {
   FStamps.push_back(std::move(Stamp));
 }
 
-void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool IntoDocument, bool FitGif) {
+void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool ForDocument, bool FitGif) {
   auto Channel = std::make_unique<TRunChannel>(FAbort);
   TRunChannel* Out = Channel.get();
   FChannels[Index] = std::move(Channel);
@@ -85,7 +85,7 @@ void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool IntoDocument, 
   Task.Job = WorkerJob();
   Task.Index = Index;
   Task.Steps = Steps;
-  Task.IntoDocument = IntoDocument;
+  Task.ForDocument = ForDocument;
   Task.FitGif = FitGif;
   Task.Abort = &FAbort;
   FPool.start([this, Task, Out]() mutable {
@@ -98,9 +98,9 @@ void TConversionRun::Dispatch(int Index, std::uint8_t Steps, bool IntoDocument, 
 }
 
 void TConversionRun::DispatchAhead(int Head, const std::vector<int>& Order, std::uint8_t Steps,
-                                   bool IntoDocument, bool FitGif) {
+                                   bool ForDocument, bool FitGif) {
   while (FNextDispatch < int(Order.size()) && FNextDispatch <= Head + FLookahead)
-    Dispatch(Order[size_t(FNextDispatch++)], Steps, IntoDocument, FitGif);
+    Dispatch(Order[size_t(FNextDispatch++)], Steps, ForDocument, FitGif);
 }
 
 void TConversionRun::PollCancel() {

@@ -34,8 +34,8 @@ class TConversionRun {
   };
   using TEventHandler = std::function<bool(TRunEvent&)>;  // false ends the run
 
-  void Dispatch(int Index, std::uint8_t Steps, bool IntoDocument, bool FitGif);
-  void DispatchAhead(int Head, const std::vector<int>& Order, std::uint8_t Steps, bool IntoDocument,
+  void Dispatch(int Index, std::uint8_t Steps, bool ForDocument, bool FitGif);
+  void DispatchAhead(int Head, const std::vector<int>& Order, std::uint8_t Steps, bool ForDocument,
                      bool FitGif);
   // Reads the channel of Index until its worker returns; Handle gets the results.
   TSourceEnd ReadSource(int Index, const TEventHandler& Handle);

@@ -95,7 +95,7 @@ void RunSourceTask(const TSourceTask& Task, TRunChannel& Channel) {
       return;
     }
     TRunEvent Result;
-    if (Task.IntoDocument) {
+    if (Task.ForDocument) {
       if (Task.FitGif) FitGifCanvas(Task.Job, Image.pixels);
       Result = Event(TRunEvent::evImage, {}, Page);
       Result.Picture = std::move(Image.pixels);

@@ -17,7 +17,7 @@ struct TSourceTask {
   int Index = 0;
   std::uint8_t Steps = kAllSteps;
   // Pictures go to a document (evImage) instead of files of their own (evWritten).
-  bool IntoDocument = false;
+  bool ForDocument = false;
   // Animated GIF: each frame centred on the animation's canvas.
   bool FitGif = false;
   const std::atomic<bool>* Abort = nullptr;
