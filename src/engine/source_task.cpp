@@ -44,6 +44,9 @@ TRunEvent Encode(const TSourceTask& Task, const QImage& Picture,
   TAbortableDevice Device(File->device(), *Task.Abort);
   auto Written = Entry->write(Device, Picture, Params, &Source);
   if (!Written) return Event(TRunEvent::evWriteFailed, Written.error().message, Page);
+  // On the worker, so that putting outputs in place in list order costs only a rename.
+  if (auto Synced = File->sync(); !Synced)
+    return Event(TRunEvent::evWriteFailed, Synced.error().message, Page);
   TRunEvent E = Event(TRunEvent::evWritten, {}, Page);
   E.File = std::move(File);
   return E;

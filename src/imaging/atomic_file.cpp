@@ -47,6 +47,20 @@ Result<bool> AtomicFile::commit() {
   return commitAs(target_);
 }
 
+Result<bool> AtomicFile::sync() {
+  if (!temp_.isOpen())
+    return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: not open").arg(target_));
+  if (!temp_.flush())
+    return makeError(ErrorKind::CannotOpen,
+                     QStringLiteral("%1: %2").arg(target_, temp_.errorString()));
+  if (::fsync(temp_.handle()) != 0)
+    return makeError(
+        ErrorKind::CannotOpen,
+        QStringLiteral("%1: %2").arg(target_, QString::fromLocal8Bit(std::strerror(errno))));
+  synced_ = true;
+  return true;
+}
+
 Result<bool> AtomicFile::commitAs(const QString& path) {
   target_ = path;
   if (!temp_.isOpen())
@@ -55,8 +69,10 @@ Result<bool> AtomicFile::commitAs(const QString& path) {
     discard();
     return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: %2").arg(target_, why));
   };
-  if (!temp_.flush()) return fail(temp_.errorString());
-  if (::fsync(temp_.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!synced_) {
+    if (!temp_.flush()) return fail(temp_.errorString());
+    if (::fsync(temp_.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  }
   // Replacing a file keeps the permissions its owner gave it.
   if (const QFileInfo existing(target_); existing.isFile())
     temp_.setPermissions(existing.permissions());

@@ -29,6 +29,9 @@ class AtomicFile {
   // Puts the data in place: flush, sync, rename over the target. After a failure nothing of the
   // write remains and the target is as it was.
   Result<bool> commit();
+  // Flushes the data to disk ahead of the commit, which then only renames: a conversion syncs on
+  // its workers and keeps the in-order commits cheap. Nothing may be written afterwards.
+  Result<bool> sync();
   // The same, under another name in the target's folder (where the temporary file lies).
   Result<bool> commitAs(const QString& path);
   // Drops everything written so far.
@@ -38,6 +41,7 @@ class AtomicFile {
   QString target_;
   QFile temp_;
   bool committed_ = false;
+  bool synced_ = false;
 };
 
 }  // namespace lumora::imaging

@@ -45,6 +45,19 @@ TEST(AtomicFile, CommitReplacesTheTargetAndLeavesNothingElse) {
             QStringList{QStringLiteral("out.bin")});
 }
 
+TEST(AtomicFile, SyncedAheadThenCommittedUnderASiblingName) {
+  // A conversion syncs on its worker and names the file only when it puts it in place.
+  QTemporaryDir dir;
+  AtomicFile file(dir.filePath(QStringLiteral("x.jpg")));
+  ASSERT_TRUE(file.open());
+  file.device().write("page one");
+  ASSERT_TRUE(file.sync());
+  ASSERT_TRUE(file.commitAs(dir.filePath(QStringLiteral("x(1).jpg"))));
+  EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("x(1).jpg"))), QByteArray("page one"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("x(1).jpg")});
+}
+
 TEST(AtomicFile, WithoutCommitTheTargetKeepsItsContent) {
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("out.bin"));
