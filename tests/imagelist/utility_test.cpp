@@ -2,6 +2,8 @@
 
 #include "case_name.h"
 
+#include "scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -403,30 +405,13 @@ class ImageListSpecialFolders : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Tmp.isValid());
-    for (const char* Name : kNames)
-      Saved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
     Root = Tmp.path();
-    qputenv("HOME", QFile::encodeName(Root + "/home"));
-    for (const char* Name : kNames) {
-      if (QByteArray(Name).startsWith("XDG_")) qunsetenv(Name);
-    }
+    Env.set("HOME", QFile::encodeName(Root + "/home"));
+    for (const char* Name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+      Env.unset(Name);
   }
-  void TearDown() override {
-    for (const auto& S : Saved) {
-      if (S.Set)
-        qputenv(S.Name, S.Value);
-      else
-        qunsetenv(S.Name);
-    }
-  }
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                                           "XDG_STATE_HOME", "XDG_CACHE_HOME"};
-  struct SavedVar {
-    const char* Name;
-    QByteArray Value;
-    bool Set;
-  };
-  std::vector<SavedVar> Saved;
+  lumora::test::ScopedEnvironment Env;
   QTemporaryDir Tmp;
   QString Root;
 };

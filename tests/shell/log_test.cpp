@@ -2,6 +2,8 @@
 
 #include "case_name.h"
 
+#include "scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -377,8 +379,8 @@ TEST(LogStateTest, NewLogIsClosedAndEmpty) {
 TEST(LogPathTest, LivesInTheStateFolderOrFallsBackToTheCurrentOne) {
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
-  const QByteArray Saved = qgetenv("XDG_STATE_HOME");
-  qputenv("XDG_STATE_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("state"))));
+  lumora::test::ScopedEnvironment Env;
+  Env.set("XDG_STATE_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("state"))));
   const QString Path = LogFilePath(QStringLiteral("Lumora Image Converter"));
   EXPECT_EQ(Path, Dir.filePath(QStringLiteral("state/Lumora Image Converter/log/log.txt")));
   EXPECT_TRUE(QFileInfo(Path).dir().exists()) << "the folder is made, the file is not";
@@ -386,12 +388,8 @@ TEST(LogPathTest, LivesInTheStateFolderOrFallsBackToTheCurrentOne) {
   EXPECT_EQ(LogFilePath(QString()), QStringLiteral("log.txt"));
 
   WriteFile(Dir.filePath(QStringLiteral("file")), "x");
-  qputenv("XDG_STATE_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("file"))));
+  Env.set("XDG_STATE_HOME", QFile::encodeName(Dir.filePath(QStringLiteral("file"))));
   EXPECT_EQ(LogFilePath(QStringLiteral("App")), QStringLiteral("log.txt"));
-  if (Saved.isNull())
-    qunsetenv("XDG_STATE_HOME");
-  else
-    qputenv("XDG_STATE_HOME", Saved);
 }
 
 }  // namespace

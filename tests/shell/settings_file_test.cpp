@@ -2,6 +2,8 @@
 
 #include "imagelist/utility.h"
 
+#include "scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,25 +20,17 @@ class SettingsFile : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Tmp.isValid());
-    for (const char* Name : kNames)
-      Saved.push_back({Name, qgetenv(Name), qEnvironmentVariableIsSet(Name)});
     Root = Tmp.path();
-    qputenv("HOME", QFile::encodeName(Root + "/home"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Root + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(Root + "/data"));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(Root + "/state"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(Root + "/cache"));
+    Env.set("HOME", QFile::encodeName(Root + "/home"));
+    Env.set("XDG_CONFIG_HOME", QFile::encodeName(Root + "/config"));
+    Env.set("XDG_DATA_HOME", QFile::encodeName(Root + "/data"));
+    Env.set("XDG_STATE_HOME", QFile::encodeName(Root + "/state"));
+    Env.set("XDG_CACHE_HOME", QFile::encodeName(Root + "/cache"));
     Pictures = GetSpecialFolder(sfPictures);
   }
   void TearDown() override {
     // A read-only file would otherwise outlive the temporary folder's clean-up.
     QFile::setPermissions(IniPath(), QFile::ReadOwner | QFile::WriteOwner);
-    for (const auto& S : Saved) {
-      if (S.Set)
-        qputenv(S.Name, S.Value);
-      else
-        qunsetenv(S.Name);
-    }
   }
 
   QString IniPath() const { return Root + "/config/Lumora Image Converter/config.ini"; }
@@ -66,14 +60,7 @@ class SettingsFile : public testing::Test {
     EXPECT_EQ(S.DesFolderDir(), Pictures);
   }
 
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                                           "XDG_STATE_HOME", "XDG_CACHE_HOME"};
-  struct SavedVar {
-    const char* Name;
-    QByteArray Value;
-    bool Set;
-  };
-  std::vector<SavedVar> Saved;
+  lumora::test::ScopedEnvironment Env;
   QTemporaryDir Tmp;
   QString Root;
   QString Pictures;
