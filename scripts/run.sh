@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and starts the program.
 # Without a display (no $DISPLAY and no $WAYLAND_DISPLAY) it converts the bundled sample pictures
 # of data/samples (or the files given) with lumora-cli and says where the results are.
-# With a display, until the desktop program exists, it runs the image probe, lumora-imginfo, on
-# the files given (with no files it prints its usage).
+# With a display it starts the desktop program, lumora (arguments are passed on: "mini" asks for
+# the mini window).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -27,7 +27,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit "$status"
 fi
 
-if [ $# -eq 0 ]; then
-  exec "$build/src/imaging/lumora-imginfo" --help
-fi
-exec "$build/src/imaging/lumora-imginfo" --decode "$@"
+exec "$build/src/app/lumora" "$@"

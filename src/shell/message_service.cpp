@@ -1,5 +1,6 @@
 #include "shell/message_service.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,6 +73,10 @@ TModalResult ShowMessageBox(QWidget* Parent, TMsgDlgType Type, TMsgDlgButtons Bu
 }
 
 int ExecDialog(QDialog& Dialog) { return MessageService().ExecDialog(Dialog); }
+
+bool TMessageService::OpenUrl(const QUrl& Url) { return QDesktopServices::openUrl(Url); }
+
+bool OpenUrl(const QUrl& Url) { return MessageService().OpenUrl(Url); }
 
 TScopedMessageService::TScopedMessageService(TMessageService& Service) : FPrevious(GInstalled) {
   GInstalled = &Service;

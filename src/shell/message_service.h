@@ -12,6 +12,7 @@
 #include "engine/run_observer.h"
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace lumora {
@@ -32,6 +33,9 @@ class TMessageService {
   // Runs a modal dialog and returns its result code (QDialog::exec's value: the button's modal
   // result, or 0 when closed).
   virtual int ExecDialog(QDialog& Dialog) = 0;
+  // Asks the desktop to open an address or a folder; false when it could not. Tests override it
+  // so that nothing is launched.
+  virtual bool OpenUrl(const QUrl& Url);
 };
 
 // The service in force: the one a test installed, else the real one.
@@ -41,6 +45,7 @@ TMessageService& MessageService();
 TModalResult ShowMessageBox(QWidget* Parent, TMsgDlgType Type, TMsgDlgButtons Buttons,
                             const QString& Caption, const QString& Text);
 int ExecDialog(QDialog& Dialog);
+bool OpenUrl(const QUrl& Url);
 
 // Installs a service for the life of the object (tests), restoring the previous one after.
 class TScopedMessageService {

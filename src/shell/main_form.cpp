@@ -1,0 +1,385 @@
+#include "shell/main_form.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QUrl>
+#include <QWindowStateChangeEvent>
+
+#include "engine/format_table.h"
+#include "engine/image_manager.h"
+#include "geometry/border_manager.h"
+#include "geometry/picture_info_manager.h"
+#include "geometry/resize_manager.h"
+#include "imagelist/rotation_list.h"
+#include "imagelist/utility.h"
+#include "profilestore/profile_store_loader.h"
+#include "shell/image_list_panel.h"
+#include "shell/log.h"
+#include "shell/message_service.h"
+#include "shell/panels/convert_panel.h"
+#include "shell/panels/convert_picture.h"
+#include "shell/settings_file.h"
+#include "shell/skin.h"
+#include "ui_main_form.h"
+#include "watermark/crop_layer.h"
+#include "watermark/layer_manager.h"
+
+namespace lumora {
+
+namespace {
+
+const QString kDefaultSkinFile = QStringLiteral("Zozavez.skn");
+// The status bar's own links; the Help menu's addresses come from the program data.
+const QString kFeedbackPage = QStringLiteral("https://lumora-converter.org/feedback/");
+const QString kHomePage = QStringLiteral("https://lumora-converter.org/");
+
+constexpr int kModuleListWidth = 156;
+constexpr int kModulePageWidth = 327;
+constexpr QSize kClientSize(977, 696);
+// The smallest window is 980 x 727 with its frame; this is its client area.
+constexpr QSize kMinimumClientSize(972, 696);
+
+QString Title() { return QString::fromUtf16(kApplicationTitle); }
+
+}  // namespace
+
+TShellPaths DefaultShellPaths() {
+  return {ShippedFolder(QStringLiteral("data")), ShippedFolder(QStringLiteral("skin")),
+          ProfileStoreLibraryPaths()};
+}
+
+TMainForm::TMainForm(const TShellPaths& Paths, QWidget* Parent)
+    : QMainWindow(Parent), ui(std::make_unique<Ui::TMainForm>()), FPaths(Paths) {
+  ui->setupUi(this);
+  ArrangeFrame();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() { FormClose(); }
+
+void TMainForm::ArrangeFrame() {
+  // The module list and the pages keep their widths; the image list takes the rest.
+  ui->lst_Common->setFixedWidth(kModuleListWidth);
+  ui->pgcl_Common->setMinimumWidth(kModulePageWidth);
+  ui->pgcl_Common->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  ui->gp_imageList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  ui->gp_convert->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setMinimumSize(kMinimumClientSize);
+  resize(kClientSize);
+}
+
+void TMainForm::ShowError(const QString& Text) {
+  ShowMessageBox(this, TMsgDlgType::mtError, mbOK, Title(), Text);
+}
+
+// ---- Start-up ----
+
+void TMainForm::FormCreate() {
+  // 1. The default skin, when it ships.
+  const QString DefaultSkin = FPaths.SkinFolder + kDefaultSkinFile;
+  if (QFileInfo::exists(DefaultSkin)) {
+    ApplyApplicationSkin(DefaultSkin);
+    FSkinName = DefaultSkin;
+  }
+  // 2.-3. Program data and the add-images filter.
+  LoadProgramFiles();
+  // 4. Folders and shared objects; a profile store that cannot start ends here.
+  CreateSharedObjects();
+  if (FStartupFailed) return;
+  // 5.-6. The format page and the initial settings.
+  ApplyInitialSettings();
+  ConnectCommands();
+  // 8. The settings file over the defaults.
+  LoadSettingsFile();
+  // 9.-10. Profiles, image count, profile list and summaries.
+  if (FProfileStore) FProfileStore->LoadProfiles();
+  ui->gp_imageList->ShowAddTip(true);
+  FillProfileList();
+  RefreshSummaries();
+}
+
+void TMainForm::LoadProgramFiles() {
+  const QString DataFile = FPaths.DataFolder + QStringLiteral("const.dat");
+  FProgramInfo = LoadProgramData(DataFile);
+  if (!FProgramInfo)
+    ShowError(tr("Can't load program data.") + QStringLiteral("\n\rCheck file \"") +
+              QDir::toNativeSeparators(DataFile) + QStringLiteral("\" exists."));
+
+  const QString FilterFile = FPaths.DataFolder + QStringLiteral("filter.xml");
+  const std::optional<QString> Filter = LoadImageFilter(FilterFile);
+  if (Filter)
+    FImageFilter = ToQtFileFilter(*Filter);
+  else
+    ShowError(tr("Can't load image filter.") + QStringLiteral("\n\rCheck file \"") +
+              QDir::toNativeSeparators(FilterFile) + QStringLiteral("\" exists."));
+  // The form's own filter stays when the file is missing.
+  if (FImageFilter.isEmpty()) FImageFilter = tr("All files (*)");
+}
+
+void TMainForm::CreateSharedObjects() {
+  const QString AppName = AppNameOf(ProgramInfo());
+  FProfileFolder = ProfileStoreFolder(AppName);
+  FPresetFolder = ResizePresetFolder(AppName);
+
+  FRotationList = std::make_shared<TRotateInfoList>();
+  if (QFileInfo(FPaths.SkinFolder).isDir()) FSkinDialogDir = FPaths.SkinFolder;
+  const QString Pictures = GetSpecialFolder(sfPictures);
+  FOpenImageDir = FSelFolderDir = FDesFolderDir = Pictures;
+
+  TProfileStoreLoad Load = LoadProfileStore(FPaths.ProfileLibraryPaths);
+  if (!Load.Store) {
+    ShowError(tr("Can't load ProfileManager.dll"));
+  } else {
+    ForceFolders(FProfileFolder);
+    if (!Load.Store->Init(FProfileFolder)) {
+      ShowError(tr("Can't init ProfileManager"));
+      FProfileStore = std::move(Load.Store);
+      FStartupFailed = true;
+      close();
+      return;
+    }
+    FProfileStore = std::move(Load.Store);
+  }
+
+  FLog = std::make_unique<TLog>();
+  FLog->Init(LogFilePath(FProgramInfo ? FProgramInfo->AppName : QString()));
+
+  FImageManager = std::make_unique<TKtImageManager>();
+  if (!FImageManager->Initialize(FSkinName)) ShowError(tr("Can't init ImageManager"));
+
+  FResizeManager = std::make_unique<TKtResizeManager>();
+  FResizeManager->Init(FPresetFolder);
+  FBorderManager = std::make_unique<TKtBorderManager>();
+  FCropLayer = std::make_unique<TKtCropLayer>();
+  FLayerManager = std::make_unique<TKtLayerManager>();
+  FWildcardManager = std::make_unique<TKtPictureInfoManager>();
+}
+
+void TMainForm::ApplyInitialSettings() {
+  ui->gp_convert->SetDestinationText(GetSpecialFolder(sfPictures));
+  // The list commands arrive with the image list; until then they are not offered.
+  for (QAction* Action : {ui->mni_Add, ui->mni_AddFolder, ui->mni_AddFromURL, ui->mni_Remove,
+                          ui->mni_RemoveAll})
+    Action->setEnabled(false);
+  ui->gp_convert->ConvertPicture()->setEnabled(false);
+  ui->gp_imageList->setEnabled(false);
+  ui->lst_Common->SelectModule(edFormat);
+  ui->pgcl_Common->setCurrentIndex(0);
+
+  cbb_profileList = new QComboBox(ui->tlb_profile);
+  cbb_profileList->setObjectName(QStringLiteral("cbb_profileList"));
+  cbb_profileList->setMinimumContentsLength(24);
+  auto* ProfileLabel = new QLabel(tr("Profile:"), ui->tlb_profile);
+  ProfileLabel->setObjectName(QStringLiteral("lbl_profile"));
+  ProfileLabel->setContentsMargins(8, 0, 6, 0);
+  ui->tlb_profile->addWidget(ProfileLabel);
+  ui->tlb_profile->addWidget(cbb_profileList);
+  // Choosing a stored profile arrives with the profile commands; the list shows what is stored.
+  cbb_profileList->setEnabled(false);
+
+  auto* Feedback = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                  .arg(kFeedbackPage, tr("Submit Feedback")),
+                              ui->sb_status);
+  Feedback->setObjectName(QStringLiteral("lbl_submitFeedback"));
+  auto* Home =
+      new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(kHomePage, tr("Home Page")),
+                 ui->sb_status);
+  Home->setObjectName(QStringLiteral("lbl_homePage"));
+  for (QLabel* Link : {Feedback, Home}) {
+    Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(Link, &QLabel::linkActivated, this, [](const QString& Url) { OpenUrl(QUrl(Url)); });
+  }
+  ui->sb_status->addWidget(Feedback);
+  ui->sb_status->addPermanentWidget(Home);
+}
+
+void TMainForm::ConnectCommands() {
+  connect(ui->ProgramExit, &QAction::triggered, this, &TMainForm::ProgramExitClick);
+  connect(ui->SkinChoose, &QAction::triggered, this, &TMainForm::SkinChooseClick);
+  connect(ui->Help, &QAction::triggered, this, &TMainForm::HelpClick);
+  connect(ui->HomePage, &QAction::triggered, this, &TMainForm::HomePageClick);
+  connect(ui->mni_SubmitFeedback, &QAction::triggered, this, &TMainForm::mni_SubmitFeedbackClick);
+  connect(ui->About, &QAction::triggered, this, &TMainForm::AboutClick);
+  connect(ui->mni_Alwaysshowdialogwhenconvertioniscompleted, &QAction::triggered, this,
+          &TMainForm::mni_AlwaysshowdialogwhenconvertioniscompletedClick);
+  connect(ui->lst_Common, &TModuleList::ModuleClicked, this, &TMainForm::CommonItemClick);
+}
+
+void TMainForm::LoadSettingsFile() {
+  FSettings = std::make_unique<TSettingsFile>(AppNameOf(ProgramInfo()));
+  FSettings->SetDestinationText(ui->gp_convert->DestinationText());
+  FSettings->Load();
+  ui->gp_convert->SetDestinationHistory(FSettings->DestinationHistory());
+  ui->gp_convert->SetDestinationText(FSettings->DestinationText());
+  FAlwaysShow = FSettings->AlwaysShow();
+  ui->mni_Alwaysshowdialogwhenconvertioniscompleted->setChecked(FAlwaysShow);
+  FOpenImageDir = FSettings->OpenImageDir();
+  FSelFolderDir = FSettings->SelFolderDir();
+  FRecursive = FSettings->Recursive();
+  FDesFolderDir = FSettings->DesFolderDir();
+}
+
+void TMainForm::SaveSettingsFile() {
+  if (!FSettings) return;
+  FSettings->SetDestinationHistory(ui->gp_convert->DestinationHistory());
+  FSettings->SetDestinationText(ui->gp_convert->DestinationText());
+  FSettings->SetAlwaysShow(FAlwaysShow);
+  FSettings->SetOpenImageDir(FOpenImageDir);
+  FSettings->SetSelFolderDir(FSelFolderDir);
+  FSettings->SetRecursive(FRecursive);
+  FSettings->SetDesFolderDir(FDesFolderDir);
+  FSettings->Save();
+}
+
+void TMainForm::FillProfileList() {
+  if (!FProfileStore) return;
+  const bool WasFilling = FIsProfileFill;
+  FIsProfileFill = true;
+  cbb_profileList->clear();
+  cbb_profileList->addItem(tr("Custom"));
+  for (const TProfile* Profile : FProfileStore->GetProfiles()) cbb_profileList->addItem(Profile->Name);
+  if (FProfileIdx < 0 || FProfileIdx >= cbb_profileList->count()) FProfileIdx = 0;
+  cbb_profileList->setCurrentIndex(FProfileIdx);
+  FIsProfileFill = WasFilling;
+}
+
+// ---- Show, close, minimise ----
+
+void TMainForm::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (!FShown) {
+    FShown = true;
+    FormShow();
+  }
+}
+
+void TMainForm::FormShow() {
+  const bool WasFilling = FIsProfileFill;
+  FIsProfileFill = true;
+  if (cbb_profileList) cbb_profileList->setCurrentIndex(FProfileIdx);
+  FIsProfileFill = WasFilling;
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+  FormClose();
+  QMainWindow::closeEvent(Event);
+}
+
+void TMainForm::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  if (!FStartupFailed) SaveSettingsFile();
+  EmptyFolderFiles(TemporaryFilesFolder(AppNameOf(ProgramInfo())));
+  // Released in this order whatever happened above.
+  if (FProfileStore) FProfileStore->Shutdown();
+  FProfileStore.reset();
+  FLog.reset();
+  if (FImageManager) FImageManager->Shutdown();
+  FLayerManager.reset();
+  if (FRotationList) ClearRotations(*FRotationList);
+  if (FResizeManager) FResizeManager->Shutdown();
+  FCropLayer.reset();
+  FImageManager.reset();
+}
+
+void TMainForm::changeEvent(QEvent* Event) {
+  QMainWindow::changeEvent(Event);
+  if (Event->type() == QEvent::WindowStateChange && isMinimized()) FTray = true;
+}
+
+// ---- Menu commands ----
+
+void TMainForm::ProgramExitClick() { close(); }
+
+void TMainForm::SkinChooseClick() {
+  QFileDialog Dialog(this, tr("Open file"), FSkinDialogDir, tr("skin file (*.skn *.ini)"));
+  Dialog.setObjectName(QStringLiteral("dlg_skin"));
+  Dialog.setFileMode(QFileDialog::ExistingFile);
+  Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (ExecDialog(Dialog) != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
+  const QString Chosen = Dialog.selectedFiles().constFirst();
+  if (SkinKindOf(Chosen) == TSkinKind::skNone) return;
+  if (!ApplyApplicationSkin(Chosen)) return;
+  FSkinName = Chosen;
+  if (FImageManager) FImageManager->Initialize(FSkinName);
+}
+
+bool TMainForm::OpenProgramUrl(const QString& Url) {
+  return !Url.isEmpty() && OpenUrl(QUrl(Url));
+}
+
+void TMainForm::HelpClick() {
+  if (!FProgramInfo) return ShowError(tr("Invalid program data."));
+  if (!OpenProgramUrl(FProgramInfo->AppHelpURL))
+    ShowMessageBox(this, TMsgDlgType::mtError, mbOK, FProgramInfo->AppName,
+                   tr("Can't open URL:") + FProgramInfo->AppHelpURL);
+}
+
+void TMainForm::HomePageClick() {
+  if (!FProgramInfo) return ShowError(tr("Invalid program data."));
+  if (!OpenProgramUrl(FProgramInfo->AppPublisherURL))
+    ShowMessageBox(this, TMsgDlgType::mtError, mbYes, FProgramInfo->AppName,
+                   tr("Can't open URL:") + FProgramInfo->AppPublisherURL);
+}
+
+void TMainForm::mni_SubmitFeedbackClick() {
+  if (!FProgramInfo) return ShowError(tr("Invalid program data."));
+  if (!OpenProgramUrl(FProgramInfo->FeedbackURL))
+    ShowMessageBox(this, TMsgDlgType::mtError, mbYes, Title(),
+                   tr("Can't open URL:") + FProgramInfo->FeedbackURL);
+}
+
+void TMainForm::AboutClick() {
+  if (!FProgramInfo) return ShowError(tr("Invalid program data."));
+}
+
+void TMainForm::mni_AlwaysshowdialogwhenconvertioniscompletedClick() {
+  FAlwaysShow = ui->mni_Alwaysshowdialogwhenconvertioniscompleted->isChecked();
+}
+
+// ---- Module list ----
+
+void TMainForm::CommonItemClick(TEditModule Module) {
+  ui->pgcl_Common->setCurrentIndex(int(Module));
+  ui->lst_Common->SelectModule(Module);
+  FWatermarkStatus = wsNone;
+  FEditModule = Module;
+}
+
+void TMainForm::RefreshSummaries() {
+  if (FIsProfileFill) return;
+  UpdateFormatSummary();
+  // Modules whose pages are not built yet are off in every job; their entries say so.
+  const QString None = tr("None");
+  ui->lst_Common->SetEntry(1 + edResize, None, None, 14);
+  ui->lst_Common->SetEntry(1 + edWatermark, None, None, 15);
+  UpdateRenameSummary();
+  ui->lst_Common->SetEntry(1 + edCorrect, None, None, 11);
+  ui->lst_Common->SetEntry(1 + edCrop, None, None, 20);
+  ui->lst_Common->SetEntry(1 + edBorder, None, None, 18);
+}
+
+void TMainForm::UpdateFormatSummary() {
+  const QString Caption = tr("To ") + QString::fromLatin1(kFormatTable[ifJpg].Name.data(),
+                                                          kFormatTable[ifJpg].Name.size());
+  ui->lst_Common->SetEntry(1 + edFormat, Caption, Caption, 0);
+}
+
+void TMainForm::UpdateRenameSummary() {
+  // The jobs keep the original names until the rename page arrives.
+  const QString Text = QStringLiteral("{Original_Name}.") + GetFormatExt(ifJpg).toLower();
+  ui->lst_Common->SetEntry(1 + edRename, ShortenText(Text, 18, kShortenTail), Text, 10);
+}
+
+void TMainForm::UpdateOutputInfo() {
+  // The bar names the selected image's output; there is no preview to select from yet.
+  ui->gp_imageList->SetOutputInfo(QString());
+}
+
+}  // namespace lumora

@@ -1,0 +1,49 @@
+// A message service for window tests: records every box, answers from a script, drives modal
+// dialogs with a callback and records the addresses the program asked the desktop to open.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "shell/message_service.h"
+
+namespace lumora::test {
+
+class ScriptedMessageService final : public TMessageService {
+ public:
+  TModalResult ShowMessage(QWidget*, const TMessageRequest& Request) override {
+    Messages.push_back(Request);
+    if (Answers.empty()) return TModalResult::mrOk;
+    const TModalResult Answer = Answers.front();
+    Answers.pop_front();
+    return Answer;
+  }
+  int ExecDialog(QDialog& Dialog) override {
+    ++DialogsRun;
+    return OnDialog ? OnDialog(Dialog) : QDialog::Rejected;
+  }
+  bool OpenUrl(const QUrl& Url) override {
+    Opened.push_back(Url);
+    return OpenSucceeds;
+  }
+
+  QStringList Texts() const {
+    QStringList Result;
+    for (const TMessageRequest& M : Messages) Result << M.Text;
+    return Result;
+  }
+
+  std::vector<TMessageRequest> Messages;
+  std::deque<TModalResult> Answers;
+  std::function<int(QDialog&)> OnDialog;
+  int DialogsRun = 0;
+  QList<QUrl> Opened;
+  bool OpenSucceeds = true;
+};
+
+}  // namespace lumora::test
