@@ -1,0 +1,208 @@
+#include "shell/image_list_view.h"
+
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+#include "imagelist/image_list_model.h"
+#include "imaging/registry.h"
+
+namespace lumora {
+
+namespace {
+
+// Thumbnail mode's cell.
+constexpr QSize kCellSize(118, 128);
+constexpr int kCaptionGap = 4;
+// The list's highlight colour.
+const QColor kHighlight(0xC1, 0xDC, 0xFC);
+
+class TThumbnailDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return kCellSize;
+  }
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override {
+    Painter->save();
+    Painter->setRenderHint(QPainter::Antialiasing);
+    const QRect Cell = Option.rect.adjusted(4, 4, -4, -4);
+    const bool Selected = Option.state & QStyle::State_Selected;
+    const QFontMetrics Metrics(Option.font);
+    const QRect Caption(Cell.left() + 2, Cell.bottom() - Metrics.height() - 2, Cell.width() - 4,
+                        Metrics.height());
+    const QRect Picture(Cell.left() + 4, Cell.top() + 4, Cell.width() - 8,
+                        Caption.top() - kCaptionGap - Cell.top() - 4);
+
+    // A soft shadow under a white card; the selected card is tinted.
+    for (int I = 3; I >= 1; --I) {
+      Painter->setPen(Qt::NoPen);
+      Painter->setBrush(QColor(0, 0, 0, 14 * (4 - I)));
+      Painter->drawRoundedRect(Cell.adjusted(-I + 2, -I + 3, I, I + 1), 6, 6);
+    }
+    Painter->setBrush(Selected ? kHighlight : Option.palette.color(QPalette::Base));
+    Painter->setPen(Selected ? kHighlight.darker(130) : QColor(0, 0, 0, 30));
+    Painter->drawRoundedRect(Cell, 6, 6);
+
+    const auto State = TThumbState(Index.data(TImageListModel::StateRole).toInt());
+    const QImage Thumbnail = Index.data(Qt::DecorationRole).value<QImage>();
+    if (State == TThumbState::tsReady && !Thumbnail.isNull()) {
+      const QSize Shown = Thumbnail.size().scaled(Picture.size().boundedTo(Thumbnail.size()),
+                                                  Qt::KeepAspectRatio);
+      const QRect Target(Picture.center().x() - Shown.width() / 2 + 1,
+                         Picture.center().y() - Shown.height() / 2 + 1, Shown.width(),
+                         Shown.height());
+      Painter->setRenderHint(QPainter::SmoothPixmapTransform);
+      Painter->drawImage(Target, Thumbnail);
+    } else if (State == TThumbState::tsFailed) {
+      // A clear sign that this file cannot be read: a struck-through frame and the words.
+      const QRect Mark(Picture.center().x() - 18, Picture.center().y() - 22, 36, 30);
+      Painter->setPen(QPen(QColor(0xC0, 0x39, 0x2B), 2));
+      Painter->setBrush(Qt::NoBrush);
+      Painter->drawRoundedRect(Mark, 3, 3);
+      Painter->drawLine(Mark.topLeft() + QPoint(4, 4), Mark.bottomRight() - QPoint(4, 4));
+      Painter->setPen(QColor(0xC0, 0x39, 0x2B));
+      Painter->drawText(QRect(Picture.left(), Mark.bottom() + 2, Picture.width(),
+                              Metrics.height()),
+                        Qt::AlignCenter, QObject::tr("Cannot read"));
+    } else {
+      Painter->setPen(Qt::NoPen);
+      Painter->setBrush(QColor(0, 0, 0, 12));
+      Painter->drawRoundedRect(Picture.adjusted(10, 10, -10, -10), 4, 4);
+    }
+
+    Painter->setPen(Option.palette.color(QPalette::Text));
+    Painter->drawText(Caption, Qt::AlignCenter,
+                      Metrics.elidedText(Index.data(Qt::DisplayRole).toString(), Qt::ElideLeft,
+                                         Caption.width()));
+    if (Option.state & QStyle::State_HasFocus && Selected) {
+      Painter->setPen(QPen(kHighlight.darker(160), 1, Qt::DotLine));
+      Painter->setBrush(Qt::NoBrush);
+      Painter->drawRoundedRect(Cell.adjusted(1, 1, -1, -1), 5, 5);
+    }
+    Painter->restore();
+  }
+};
+
+}  // namespace
+
+TImageListView::TImageListView(QWidget* Parent) : QListView(Parent) {
+  setObjectName(QStringLiteral("iem"));
+  setViewMode(QListView::IconMode);
+  setFlow(QListView::LeftToRight);
+  setWrapping(true);
+  setResizeMode(QListView::Adjust);
+  setMovement(QListView::Static);
+  setUniformItemSizes(true);
+  setGridSize(kCellSize);
+  setSpacing(0);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setItemDelegate(new TThumbnailDelegate(this));
+  setAcceptDrops(true);
+  setDropIndicatorShown(false);
+  setDragDropMode(QAbstractItemView::DropOnly);
+  // Long lists scroll smoothly instead of by whole rows.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+QList<int> TImageListView::SelectedRows() const {
+  QList<int> Rows;
+  if (!selectionModel()) return Rows;
+  for (const QModelIndex& Index : selectionModel()->selectedIndexes()) Rows << Index.row();
+  std::sort(Rows.begin(), Rows.end());
+  return Rows;
+}
+
+int TImageListView::SelectedRow() const {
+  const QModelIndex Current = currentIndex();
+  if (Current.isValid() && selectionModel() && selectionModel()->isSelected(Current))
+    return Current.row();
+  const QList<int> Rows = SelectedRows();
+  return Rows.isEmpty() ? -1 : Rows.constFirst();
+}
+
+void TImageListView::SelectRows(const QList<int>& Rows) {
+  if (!selectionModel() || !model()) return;
+  QItemSelection Selection;
+  for (int Row : Rows) {
+    const QModelIndex Index = model()->index(Row, 0);
+    if (Index.isValid()) Selection.select(Index, Index);
+  }
+  selectionModel()->select(Selection, QItemSelectionModel::ClearAndSelect);
+  if (!Rows.isEmpty()) {
+    const QModelIndex Last = model()->index(Rows.constLast(), 0);
+    selectionModel()->setCurrentIndex(Last, QItemSelectionModel::NoUpdate);
+    scrollTo(Last);
+  }
+}
+
+void TImageListView::SplitDroppedPaths(const QStringList& Paths, QStringList& Files,
+                                       QStringList& Folders) {
+  for (const QString& Path : Paths) {
+    const QFileInfo Info(Path);
+    if (Info.isDir()) {
+      Folders << Path;
+    } else if (Info.isFile()) {
+      if (imaging::formatForFileName(Path)) {
+        Files << Path;
+        continue;
+      }
+      QFile File(Path);
+      if (File.open(QIODevice::ReadOnly) && imaging::detectFormat(File, Path)) Files << Path;
+    }
+  }
+}
+
+void TImageListView::dragEnterEvent(QDragEnterEvent* Event) {
+  // Only drops from outside: dragging thumbnails within the list does not reorder them.
+  if (Event->mimeData()->hasUrls() && Event->source() == nullptr)
+    Event->acceptProposedAction();
+  else
+    Event->ignore();
+}
+
+void TImageListView::dragMoveEvent(QDragMoveEvent* Event) {
+  if (Event->mimeData()->hasUrls() && Event->source() == nullptr)
+    Event->acceptProposedAction();
+  else
+    Event->ignore();
+}
+
+void TImageListView::dropEvent(QDropEvent* Event) {
+  QStringList Paths;
+  for (const QUrl& Url : Event->mimeData()->urls())
+    if (Url.isLocalFile()) Paths << Url.toLocalFile();
+  QStringList Files, Folders;
+  SplitDroppedPaths(Paths, Files, Folders);
+  Event->acceptProposedAction();
+  if (!Files.isEmpty() || !Folders.isEmpty()) emit PathsDropped(Files, Folders);
+}
+
+void TImageListView::mouseDoubleClickEvent(QMouseEvent* Event) {
+  QListView::mouseDoubleClickEvent(Event);
+  if (Event->button() == Qt::LeftButton) emit AddRequested();
+}
+
+void TImageListView::mousePressEvent(QMouseEvent* Event) {
+  QListView::mousePressEvent(Event);
+  if (Event->button() == Qt::LeftButton && model() && model()->rowCount() == 0)
+    emit AddRequested();
+}
+
+void TImageListView::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Delete && model() && model()->rowCount() > 0) {
+    emit DeletePressed();
+    return;
+  }
+  QListView::keyPressEvent(Event);
+}
+
+}  // namespace lumora
