@@ -1,0 +1,18 @@
+// Runs a conversion on a worker thread while the window stays live. The engine's questions,
+// messages and progress reach the window's observer on the interface thread, one at a time and in
+// the order the run makes them: every call is handed over and waited for.
+#pragma once
+
+#include "engine/records.h"
+#include "engine/run_observer.h"
+
+namespace lumora {
+
+class TKtImageManager;
+
+// Call on the interface thread. Returns when the run has ended; meanwhile the interface thread
+// keeps processing events (dialogs, repaint, the Cancel button) in a local event loop.
+TConvertReturnInfo ConvertInBackground(TKtImageManager& Manager, const TConvertInfo& Job,
+                                       TRunObserver& WindowObserver);
+
+}  // namespace lumora
