@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/profile_layout.h"
@@ -535,6 +537,38 @@ TEST_F(FormatPanelTest, TiffCompressionBringsItsOwnRow) {
       EXPECT_EQ(TopOfInOne(), PlainTop) << C.Index;
     EXPECT_EQ(CurrentPage(), "pg_Tiff");
   }
+}
+
+// The page is 327 pixels wide in the main window: every format's page fits, and the controls
+// right of the labels start at one x on every page.
+TEST_F(FormatPanelTest, PagesFitTheirWidthAndLineUp) {
+  struct Case {
+    TImageFormat Format;
+    const char* FirstControl;
+  };
+  const Case Cases[] = {
+      {ifJpg, "pl_jpgQuality"},   {ifPdf, "cbb_pdfCompression"}, {ifTiff, "cbb_tifCompression"},
+      {ifGif, "pl_gifFrame"},     {ifPng, "cbb_pngBitDepth"},    {ifTga, "cbb_tgaBitDepth"},
+      {ifBmp, "cbb_bmpBitDepth"}, {ifPcx, "cbb_pcxBitDepth"},
+  };
+  Panel.resize(327, 600);
+  Panel.show();
+  std::optional<int> Left;
+  for (const Case& C : Cases) {
+    Panel.SetFormat(C.Format);
+    for (QLayout* Layout : Panel.findChildren<QLayout*>())
+      Layout->activate();
+    EXPECT_LE(Panel.minimumSizeHint().width(), 327) << C.FirstControl;
+    const int X = Find<QWidget>(C.FirstControl)->mapTo(&Panel, QPoint(0, 0)).x();
+    if (!Left) Left = X;
+    EXPECT_EQ(X, *Left) << C.FirstControl;
+  }
+  // The advanced rows of Png line up with the page's own rows.
+  Panel.SetFormat(ifPng);
+  Find<QPushButton>("btn_pngAdvanced")->click();
+  for (QLayout* Layout : Panel.findChildren<QLayout*>())
+    Layout->activate();
+  EXPECT_EQ(Find<QWidget>("cbb_pngFilter")->mapTo(&Panel, QPoint(0, 0)).x(), *Left);
 }
 
 TEST_F(FormatPanelTest, IconSizesFollowAutoSizeAndKeepOneChecked) {

@@ -133,7 +133,7 @@ void CopyValueQuietly(int Value, QSlider* Slider, QSpinBox* Edit) {
   Edit->setValue(Value);
 }
 
-// The spin edit's value as the slider should take it; nothing while the edit is empty.
+// False while the user has cleared the spin edit to type a new number.
 bool SpinEditHasNumber(const QSpinBox* Edit) {
   return !Edit->cleanText().isEmpty();
 }
