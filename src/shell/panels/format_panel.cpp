@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "shell/message_service.h"
+#include "shell/panels/format_option_lists.h"
 #include "shell/panels/gif_delay_edit.h"
 #include "ui_format_panel.h"
 
@@ -29,83 +30,6 @@ namespace {
 QString Latin1(std::string_view Text) {
   return QLatin1StringView(Text.data(), static_cast<qsizetype>(Text.size()));
 }
-
-// The rows of each option list, in index order (the record fields hold these indices). The page
-// sizes come from kPdfPageSizes.
-struct TOptionList {
-  const char* Control;
-  std::initializer_list<const char*> Rows;
-};
-
-const TOptionList kOptionLists[] = {
-    {"cbb_bmpBitDepth",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "24(True color, RGB)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "8(Indexed)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "4(Indexed)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "1(Indexed)")}},
-    {"cbb_bmpCompression",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Uncompressed"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "RLE(Only 16 or 256 color bitmap)")}},
-    {"cbb_pngBitDepth",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "32(True color, RGBA)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "24(True color)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "8(Indexed)")}},
-    {"cbb_pngCompression",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "0(No compression)"), "1", "2", "3", "4", "5", "6",
-      "7", "8", QT_TRANSLATE_NOOP("lumora::TFormatPanel", "9(Best compression)")}},
-    {"cbb_pngFilter",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "None"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Sub"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Paeth"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Up"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Avg"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "All")}},
-    {"cbb_pdfCompression",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Uncompressed"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "RLE"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "G4Fax(Only black/white images)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "G3Fax(Only black/white images)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "DCT-jpeg(Only color images)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "LZW")}},
-    {"cbb_tgaBitDepth",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "32(True color, RGBA)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "24(True color, RGB)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "8(Indexed)")}},
-    {"cbb_tgaCompression",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Uncompressed"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "RLE Compression")}},
-    // The order is the TIFF writer's compression order, so the index is the writer's value.
-    {"cbb_tifCompression",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Uncompressed"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "CCITT1D(Black/white)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "G3FAX1D(Black/white)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "G3FAX2D(Black/white)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "G4FAX(Black/white)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "LZW"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "OLDJPEG(True color)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "JPEG(True color)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "PACKBITS"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "ZIP"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "DEFLATE)")}},
-    {"cbb_tifBitDepth",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "24(True color, RGB)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "8(Indexed)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "4(Indexed)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "1(Indexed)")}},
-    {"cbb_tifZipLevel",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Fastest"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Normal"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Max")}},
-    {"cbb_pcxBitDepth",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "24(True color, RGB)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "8(Indexed)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "4(Indexed)"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "1(Indexed)")}},
-    // Never shown: PCX output is always run-length compressed.
-    {"cbb_pcxCompression",
-     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "Uncompressed"),
-      QT_TRANSLATE_NOOP("lumora::TFormatPanel", "RLE")}},
-};
 
 // The TIFF compression rows that bring a row of their own.
 constexpr int kTifCompressionJpeg = 7;
@@ -204,7 +128,7 @@ void TFormatPanel::CreateFormatButtons() {
 }
 
 void TFormatPanel::FillOptionLists() {
-  for (const TOptionList& List : kOptionLists) {
+  for (const TFormatOptionList& List : FormatOptionLists()) {
     auto* Box = findChild<QComboBox*>(QLatin1StringView(List.Control));
     const QSignalBlocker Blocker(Box);
     Box->clear();
@@ -559,109 +483,6 @@ std::shared_ptr<TFormatInfo> TFormatPanel::BuildFormatInfo(const TProgramInfo* I
     }
   }
   return nullptr;
-}
-
-// ---- Profiles ----
-
-void TFormatPanel::ApplyProfileFormat(const TProfileFormatInfo& Info) {
-  std::visit(
-      [this](const auto& Record) {
-        using T = std::decay_t<decltype(Record)>;
-        if constexpr (std::is_same_v<T, TJpgFormatInfo>) {
-          ui->sksl_JpgQuality->setValue(Record.Quality);
-          ui->sksl_jpgSmooth->setValue(Record.Smooth);
-          ui->cb_jpgHuffman->setChecked(Record.OptimalHuffman);
-          ui->cb_jpgProgressive->setChecked(Record.Progressive);
-          ui->cb_jpgExif->setChecked(Record.KeepExif);
-          ui->cb_jpgIptc->setChecked(Record.KeepIptc);
-        } else if constexpr (std::is_same_v<T, TBmpFormatInfo>) {
-          ui->cbb_bmpBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->cbb_bmpCompression->setCurrentIndex(Record.Compression);
-        } else if constexpr (std::is_same_v<T, TPngFormatInfo>) {
-          ui->cb_pngInterlaced->setChecked(Record.Interlaced);
-          ui->cbb_pngCompression->setCurrentIndex(Record.Compression);
-          ui->cbb_pngBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->cbb_pngFilter->setCurrentIndex(Record.Filter);
-        } else if constexpr (std::is_same_v<T, TPdfProfileFormatInfo>) {
-          ui->cb_pdfInOne->setChecked(Record.InOneDoc);
-          ui->cbb_pdfPageSize->setCurrentIndex(Record.PageSizeIndex);
-          ui->cbb_pdfCompression->setCurrentIndex(Record.Compression);
-        } else if constexpr (std::is_same_v<T, TTgaFormatInfo>) {
-          ui->cbb_tgaCompression->setCurrentIndex(Record.Compression);
-          ui->cbb_tgaBitDepth->setCurrentIndex(Record.BitDepth);
-        } else if constexpr (std::is_same_v<T, TTiffProfileFormatInfo>) {
-          ui->cbb_tifCompression->setCurrentIndex(Record.Compression);
-          ui->cb_tiffInOne->setChecked(Record.InOneDoc);
-          ui->cbb_tifBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->sksl_tifCompressionQaulity->setValue(Record.JpegQuality);
-          ui->cbb_tifZipLevel->setCurrentIndex(Record.ZipLevel);
-          ui->cb_tifExif->setChecked(Record.KeepExif);
-          ui->cb_tifIptc->setChecked(Record.KeepIptc);
-        } else if constexpr (std::is_same_v<T, TGifProfileFormatInfo>) {
-          ui->cb_gifInterlaced->setChecked(Record.Interlaced);
-          ui->cb_animatedGif->setChecked(Record.Animated);
-          if (Record.Animated) ui->edt_GifFrame->setText(QString::number(Record.DelayMs));
-        } else if constexpr (std::is_same_v<T, TPcxFormatInfo>) {
-          ui->cbb_pcxBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->cbb_pcxCompression->setCurrentIndex(Record.Compression);
-        } else if constexpr (std::is_same_v<T, TIcoFormatInfo>) {
-          ui->cb_icoAutoSize->setChecked(Record.AutoSize);
-          ui->cb_ico256Colors->setChecked(Record.Colors256);
-          if (!Record.AutoSize) {
-            // Sizes that come on go first, so that no moment leaves every box off.
-            const std::array<QCheckBox*, 7> Sizes = IcoSizeBoxes();
-            for (const bool On : {true, false})
-              for (std::size_t Bit = 0; Bit < Sizes.size(); ++Bit)
-                if (((Record.Sizes >> Bit) & 1u) == On) Sizes[Bit]->setChecked(On);
-          }
-        }
-      },
-      Info);
-}
-
-std::shared_ptr<TProfileFormatInfo> TFormatPanel::BuildProfileFormatInfo() const {
-  switch (FFormat) {
-    case ifPdf:
-      return std::make_shared<TProfileFormatInfo>(TPdfProfileFormatInfo{
-          .PageSizeIndex = ui->cbb_pdfPageSize->currentIndex(),
-          .Compression = ui->cbb_pdfCompression->currentIndex(),
-          .InOneDoc = ui->cb_pdfInOne->isChecked(),
-      });
-    case ifTiff:
-      return std::make_shared<TProfileFormatInfo>(TTiffProfileFormatInfo{
-          .Compression = ui->cbb_tifCompression->currentIndex(),
-          .InOneDoc = ui->cb_tiffInOne->isChecked(),
-          .BitDepth = ui->cbb_tifBitDepth->currentIndex(),
-          .JpegQuality = ui->sksl_tifCompressionQaulity->value(),
-          .ZipLevel = ui->cbb_tifZipLevel->currentIndex(),
-          .KeepExif = ui->cb_tifExif->isChecked(),
-          .KeepIptc = ui->cb_tifIptc->isChecked(),
-      });
-    case ifGif: {
-      TGifProfileFormatInfo Gif;
-      Gif.Animated = ui->cb_animatedGif->isChecked();
-      Gif.Interlaced = ui->cb_gifInterlaced->isChecked();
-      if (Gif.Animated) Gif.DelayMs = GifDelayMsFromText(ui->edt_GifFrame->text());
-      return std::make_shared<TProfileFormatInfo>(Gif);
-    }
-    case ifPcx:
-      return std::make_shared<TProfileFormatInfo>(TPcxFormatInfo{
-          .Compression = ui->cbb_pcxCompression->currentIndex(),
-          .BitDepth = ui->cbb_pcxBitDepth->currentIndex(),
-      });
-    default:
-      break;
-  }
-  // The other formats keep the job's record in a profile.
-  const std::shared_ptr<TFormatInfo> Job = BuildFormatInfo(nullptr);
-  return std::visit(
-      [](const auto& Record) -> std::shared_ptr<TProfileFormatInfo> {
-        using T = std::decay_t<decltype(Record)>;
-        if constexpr (std::is_constructible_v<TProfileFormatInfo, T>)
-          return std::make_shared<TProfileFormatInfo>(Record);
-        return nullptr;
-      },
-      *Job);
 }
 
 // ---- Look ----
