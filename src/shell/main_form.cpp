@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 #include "engine/format_table.h"
@@ -23,6 +24,7 @@
 #include "shell/message_service.h"
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/convert_picture.h"
+#include "shell/panels/format_panel.h"
 #include "shell/settings_file.h"
 #include "shell/skin.h"
 #include "ui_main_form.h"
@@ -92,6 +94,7 @@ void TMainForm::FormCreate() {
   CreateSharedObjects();
   if (FStartupFailed) return;
   // 5.-6. The format page and the initial settings.
+  SetupFormats();
   ApplyInitialSettings();
   ConnectCommands();
   // 8. The settings file over the defaults.
@@ -198,6 +201,37 @@ void TMainForm::ApplyInitialSettings() {
   ui->sb_status->addPermanentWidget(Home);
 }
 
+void TMainForm::SetupFormats() {
+  FFormatPanel = new TFormatPanel(ui->pg_format);
+  auto* Layout = new QVBoxLayout(ui->pg_format);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(FFormatPanel);
+  FFormatPanel->SetupFormats(ui->ConvertTo);
+  connect(FFormatPanel, &TFormatPanel::FormatSwitched, this, &TMainForm::FormatSwitched);
+  connect(FFormatPanel, &TFormatPanel::FormatSummaryChanged, this, [this] {
+    RefreshSummaries();
+    UpdateOutputInfo();
+  });
+  connect(FFormatPanel, &TFormatPanel::ProfileChange, this, &TMainForm::ProfileChange);
+}
+
+void TMainForm::FormatSwitched(TImageFormat Format, bool OneDocument) {
+  (void)Format;
+  ui->gp_convert->EnableSourceFolderOption(!OneDocument);
+  // The rename entry names the output's extension.
+  UpdateRenameSummary();
+}
+
+void TMainForm::ProfileChange() {
+  if (FIsProfileFill || !cbb_profileList || cbb_profileList->currentIndex() <= 0) return;
+  const bool WasFilling = FIsProfileFill;
+  FIsProfileFill = true;
+  cbb_profileList->setCurrentIndex(0);
+  FProfileIdx = 0;
+  FIsProfileFill = WasFilling;
+  RefreshSummaries();
+}
+
 void TMainForm::ConnectCommands() {
   connect(ui->ProgramExit, &QAction::triggered, this, &TMainForm::ProgramExitClick);
   connect(ui->SkinChoose, &QAction::triggered, this, &TMainForm::SkinChooseClick);
@@ -261,6 +295,7 @@ void TMainForm::showEvent(QShowEvent* Event) {
 void TMainForm::FormShow() {
   const bool WasFilling = FIsProfileFill;
   FIsProfileFill = true;
+  if (FFormatPanel) FFormatPanel->ActivateFormatButton();
   if (cbb_profileList) cbb_profileList->setCurrentIndex(FProfileIdx);
   FIsProfileFill = WasFilling;
 }
@@ -366,14 +401,14 @@ void TMainForm::RefreshSummaries() {
 }
 
 void TMainForm::UpdateFormatSummary() {
-  const QString Caption = tr("To ") + QString::fromLatin1(kFormatTable[ifJpg].Name.data(),
-                                                          kFormatTable[ifJpg].Name.size());
+  const QString Caption = FFormatPanel ? FFormatPanel->FormatButtonCaption() : QString();
   ui->lst_Common->SetEntry(1 + edFormat, Caption, Caption, 0);
 }
 
 void TMainForm::UpdateRenameSummary() {
   // The jobs keep the original names until the rename page arrives.
-  const QString Text = QStringLiteral("{Original_Name}.") + GetFormatExt(ifJpg).toLower();
+  const TImageFormat Format = FFormatPanel ? FFormatPanel->Format() : ifJpg;
+  const QString Text = QStringLiteral("{Original_Name}.") + GetFormatExt(Format).toLower();
   ui->lst_Common->SetEntry(1 + edRename, ShortenText(Text, 18, kShortenTail), Text, 10);
 }
 

@@ -26,6 +26,7 @@ class TKtBorderManager;
 class TKtCropLayer;
 class TKtImageManager;
 class TKtLayerManager;
+class TFormatPanel;
 class TKtPictureInfoManager;
 class TKtResizeManager;
 class TLog;
@@ -75,6 +76,9 @@ class TMainForm : public QMainWindow {
   void UpdateFormatSummary();
   void UpdateRenameSummary();
   void UpdateOutputInfo();
+  // The settings-changed notice of every option control.
+  void ProfileChange();
+  TFormatPanel* FormatPanel() const { return FFormatPanel; }
 
  protected:
   void showEvent(QShowEvent* Event) override;    // FormShow
@@ -93,6 +97,9 @@ class TMainForm : public QMainWindow {
   void SaveSettingsFile();
   void FillProfileList();
   void ConnectCommands();
+  void SetupFormats();
+  // After the format switch: what a one-document job cannot do is not offered.
+  void FormatSwitched(TImageFormat Format, bool OneDocument);
   // Shows an error box captioned with the application title.
   void ShowError(const QString& Text);
   // Opens an address of the program data; false when the desktop could not.
@@ -101,6 +108,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<Ui::TMainForm> ui;
   TShellPaths FPaths;
   QComboBox* cbb_profileList = nullptr;
+  TFormatPanel* FFormatPanel = nullptr;
 
   // Shared objects owned for the window's life.
   std::optional<TProgramInfo> FProgramInfo;

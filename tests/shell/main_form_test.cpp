@@ -1,6 +1,8 @@
 // The main window's start-up and shut-down, its menus and module list, and the commands that
 // reach outside the window (help pages, skins).
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include "shell/log.h"
 #include "shell/main_form.h"
 #include "shell/module_list.h"
+#include "shell/panels/format_panel.h"
 #include "shell/process_entry.h"
 #include "shell/skin.h"
 
@@ -331,6 +334,43 @@ TEST(ProcessEntry, MiniModeSaysItIsMissingAndExitsWithTwo) {
   EXPECT_EQ(RunMiniMode(), 2);
   ASSERT_EQ(Messages.Messages.size(), 1u);
   EXPECT_TRUE(Messages.Messages[0].Text.startsWith("Mini mode is not available"));
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormTest, FormatSwitchUpdatesSummariesAndWhatOneDocumentJobsCannotDo) {
+  ShipProgramFiles();
+  TMainForm Form(Paths);
+  auto* List = Form.findChild<TModuleList*>("lst_Common");
+  auto* SourceFolder = Form.findChild<QCheckBox*>("cb_originalFolder");
+  ASSERT_TRUE(List && SourceFolder);
+
+  Form.findChild<QAbstractButton*>("ToPng")->click();
+  EXPECT_EQ(List->Caption(1), "To Png");
+  EXPECT_EQ(List->DigestInfo()[4], "{Original_Name}.png");
+
+  // A one-document PDF cannot be saved beside its sources.
+  SourceFolder->setChecked(true);
+  Form.findChild<QAbstractButton*>("ToPdf")->click();
+  Form.findChild<QCheckBox*>("cb_pdfInOne")->click();
+  EXPECT_FALSE(SourceFolder->isEnabled());
+  EXPECT_FALSE(SourceFolder->isChecked());
+  Form.findChild<QCheckBox*>("cb_pdfInOne")->click();
+  EXPECT_TRUE(SourceFolder->isEnabled());
+
+  // Choosing through the menu switches the format but leaves the format entry's text alone.
+  QAction* Tiff = nullptr;
+  for (QAction* Item : Form.findChild<QMenu*>("ConvertTo")->actions())
+    if (Item->objectName() == "Tiff") Tiff = Item;
+  ASSERT_TRUE(Tiff);
+  Tiff->trigger();
+  EXPECT_EQ(Form.FormatPanel()->Format(), ifTiff);
+  EXPECT_EQ(List->Caption(1), "To Pdf");
+  EXPECT_EQ(List->DigestInfo()[4], "{Original_Name}.tif");
 }
 
 }  // namespace
