@@ -67,8 +67,6 @@ TMainForm::~TMainForm() { FormClose(); }
 void TMainForm::ArrangeFrame() {
   // The module list and the pages keep their widths; the image list takes the rest.
   ui->lst_Common->setFixedWidth(kModuleListWidth);
-  ui->pgcl_Common->setMinimumWidth(kModulePageWidth);
-  ui->pgcl_Common->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   ui->gp_imageList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   ui->gp_convert->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setMinimumSize(kMinimumClientSize);
@@ -213,6 +211,10 @@ void TMainForm::SetupFormats() {
     UpdateOutputInfo();
   });
   connect(FFormatPanel, &TFormatPanel::ProfileChange, this, &TMainForm::ProfileChange);
+  // The pages keep their width (wider only when large fonts need it); the image list takes the
+  // rest.
+  ui->pgcl_Common->setFixedWidth(
+      std::max(kModulePageWidth, ui->pgcl_Common->minimumSizeHint().width()));
 }
 
 void TMainForm::FormatSwitched(TImageFormat Format, bool OneDocument) {
