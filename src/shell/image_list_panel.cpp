@@ -1,31 +1,180 @@
 #include "shell/image_list_panel.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include "shell/image_list_view.h"
 
 namespace lumora {
 
 namespace {
 constexpr int kTipPictureSize = 96;
+constexpr int kCommandIconSize = 22;
+
+QIcon CommandIcon(const char* Name) {
+  return QIcon(QStringLiteral(":/lumora/icons/%1.svg").arg(QLatin1String(Name)));
+}
+}  // namespace
+
+void FillSortMenu(QMenu& Menu) {
+  auto* Keys = new QActionGroup(&Menu);
+  for (const char* Key : {"Name", "Date Modified", "Type", "Size"}) {
+    QAction* Item = Menu.addAction(QMenu::tr(Key));
+    Item->setCheckable(true);
+    Keys->addAction(Item);
+  }
+  Menu.addSeparator();
+  auto* Directions = new QActionGroup(&Menu);
+  for (const char* Direction : {"Ascending", "Descending"}) {
+    QAction* Item = Menu.addAction(QMenu::tr(Direction));
+    Item->setCheckable(true);
+    Directions->addAction(Item);
+  }
+  Keys->actions().constFirst()->setChecked(true);
+  Directions->actions().constFirst()->setChecked(true);
 }
 
 TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), Parent) {
   setObjectName(QStringLiteral("gp_imageList"));
   auto* Layout = new QVBoxLayout(this);
+  Layout->setSpacing(6);
+  Layout->addWidget(BuildToolBar());
 
   FView = new QWidget(this);
   FView->setObjectName(QStringLiteral("gp_view"));
-  auto* ViewLayout = new QVBoxLayout(FView);
-  ViewLayout->setContentsMargins(0, 0, 0, 0);
+  FViewStack = new QStackedLayout(FView);
+  FListView = new TImageListView(FView);
+  FViewStack->addWidget(FListView);
+  FTip = BuildTip(FView);
+  FViewStack->addWidget(FTip);
+  Layout->addWidget(FView, 1);
+  // Drops over the tip reach the list area itself.
+  FView->setAcceptDrops(true);
+  FView->installEventFilter(this);
+  connect(FListView, &TImageListView::PathsDropped, this, &TImageListPanel::PathsDropped);
 
-  FTip = new QFrame(FView);
-  FTip->setObjectName(QStringLiteral("pl_tip"));
-  auto* TipLayout = new QVBoxLayout(FTip);
+  auto* InfoBar = new QFrame(this);
+  InfoBar->setObjectName(QStringLiteral("pl_OutputInfo"));
+  auto* InfoLayout = new QHBoxLayout(InfoBar);
+  InfoLayout->setContentsMargins(4, 2, 4, 2);
+  FOutputInfo = new QLabel(InfoBar);
+  FOutputInfo->setObjectName(QStringLiteral("lbl_outputInfo"));
+  InfoLayout->addWidget(FOutputInfo);
+  Layout->addWidget(InfoBar);
+
+  // The list's context menu.
+  FListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (QAction* Item : {act_add, act_addFolder, act_addFromURL}) FListView->addAction(Item);
+  auto* Separator1 = new QAction(this);
+  Separator1->setSeparator(true);
+  FListView->addAction(Separator1);
+  for (QAction* Item : {act_remove, act_removeAll}) FListView->addAction(Item);
+  auto* Separator2 = new QAction(this);
+  Separator2->setSeparator(true);
+  FListView->addAction(Separator2);
+  pm_listSort = new QMenu(tr("Sort by"), this);
+  pm_listSort->setObjectName(QStringLiteral("pm_listSort"));
+  FillSortMenu(*pm_listSort);
+  FListView->addAction(pm_listSort->menuAction());
+  ShowAddTip(true);
+  SetImageCount(0);
+}
+
+QAction* TImageListPanel::MakeAction(const char* Name, const QString& Text, const char* Icon) {
+  auto* Action = new QAction(CommandIcon(Icon), Text, this);
+  Action->setObjectName(QLatin1String(Name));
+  Action->setToolTip(Text);
+  return Action;
+}
+
+QWidget* TImageListPanel::BuildToolBar() {
+  auto* Bar = new QWidget(this);
+  Bar->setObjectName(QStringLiteral("pl_listCommands"));
+  auto* Row = new QHBoxLayout(Bar);
+  Row->setContentsMargins(0, 0, 0, 0);
+  Row->setSpacing(2);
+  act_add = MakeAction("act_add", tr("Add"), "add");
+  act_addFolder = MakeAction("act_addFolder", tr("Add Folder"), "add-folder");
+  act_addFromURL = MakeAction("act_addFromURL", tr("Add from URL"), "add-url");
+  act_remove = MakeAction("act_remove", tr("Remove"), "remove");
+  act_removeAll = MakeAction("act_removeAll", tr("Remove All"), "remove-all");
+  act_moveForward = MakeAction("act_moveForward", tr("Move Forward"), "move-forward");
+  act_moveBackward = MakeAction("act_moveBackward", tr("Move Backward"), "move-backward");
+  act_rotateLeft = MakeAction("act_rotateLeft", tr("Rotate Left"), "rotate-left");
+  act_rotateRight = MakeAction("act_rotateRight", tr("Rotate Right"), "rotate-right");
+
+  auto AddButton = [&](QAction* Action) {
+    auto* Button = new QToolButton(Bar);
+    Button->setObjectName(QStringLiteral("btn_") + Action->objectName().mid(4));
+    Button->setDefaultAction(Action);
+    Button->setAutoRaise(true);
+    Button->setIconSize(QSize(kCommandIconSize, kCommandIconSize));
+    Row->addWidget(Button);
+    return Button;
+  };
+  auto AddGap = [&] { Row->addSpacing(8); };
+  for (QAction* Action : {act_add, act_addFolder, act_addFromURL}) AddButton(Action);
+  AddGap();
+  for (QAction* Action : {act_remove, act_removeAll}) AddButton(Action);
+  AddGap();
+
+  pm_sort = new QMenu(Bar);
+  pm_sort->setObjectName(QStringLiteral("pm_sort"));
+  FillSortMenu(*pm_sort);
+  btn_sort = new QToolButton(Bar);
+  btn_sort->setObjectName(QStringLiteral("btn_sort"));
+  btn_sort->setIcon(CommandIcon("sort"));
+  btn_sort->setToolTip(tr("Sort"));
+  btn_sort->setMenu(pm_sort);
+  btn_sort->setPopupMode(QToolButton::InstantPopup);
+  btn_sort->setAutoRaise(true);
+  btn_sort->setIconSize(QSize(kCommandIconSize, kCommandIconSize));
+  Row->addWidget(btn_sort);
+  for (QAction* Action : {act_moveForward, act_moveBackward}) AddButton(Action);
+  AddGap();
+  for (QAction* Action : {act_rotateLeft, act_rotateRight}) AddButton(Action);
+
+  pm_rotateAll = new QMenu(Bar);
+  pm_rotateAll->setObjectName(QStringLiteral("pm_rotateAll"));
+  pm_rotateAll->addAction(tr("Rotate Left"))->setData(90);
+  pm_rotateAll->addAction(tr("Rotate Right"))->setData(-90);
+  pm_rotateAll->addAction(tr("Rotate 180 degree"))->setData(180);
+  btn_rotateAll = new QToolButton(Bar);
+  btn_rotateAll->setObjectName(QStringLiteral("btn_rotateAll"));
+  btn_rotateAll->setText(tr("Rotate All"));
+  btn_rotateAll->setToolTip(tr("Rotate All"));
+  btn_rotateAll->setIcon(CommandIcon("rotate-left"));
+  btn_rotateAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btn_rotateAll->setMenu(pm_rotateAll);
+  btn_rotateAll->setPopupMode(QToolButton::InstantPopup);
+  btn_rotateAll->setAutoRaise(true);
+  btn_rotateAll->setIconSize(QSize(kCommandIconSize, kCommandIconSize));
+  Row->addWidget(btn_rotateAll);
+  Row->addStretch(1);
+
+  lbl_imageCount = new QLabel(Bar);
+  lbl_imageCount->setObjectName(QStringLiteral("lbl_imageCount"));
+  Row->addWidget(lbl_imageCount);
+  return Bar;
+}
+
+QFrame* TImageListPanel::BuildTip(QWidget* Parent) {
+  auto* Tip = new QFrame(Parent);
+  Tip->setObjectName(QStringLiteral("pl_tip"));
+  auto* TipLayout = new QVBoxLayout(Tip);
   TipLayout->setContentsMargins(24, 24, 24, 24);
-  FDragTip = new QFrame(FTip);
+  FDragTip = new QFrame(Tip);
   FDragTip->setObjectName(QStringLiteral("shp_dragTip"));
   FDragTip->setFrameShape(QFrame::Box);
   FDragTip->setCursor(Qt::PointingHandCursor);
@@ -34,7 +183,6 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   Inner->addStretch(1);
   auto* Picture = new QLabel(FDragTip);
   Picture->setObjectName(QStringLiteral("img_tip"));
-  Picture->setAlignment(Qt::AlignCenter);
   Picture->setPixmap(QIcon(QStringLiteral(":/lumora/icons/drop-images.svg"))
                          .pixmap(QSize(kTipPictureSize, kTipPictureSize), devicePixelRatioF()));
   auto* Line1 = new QLabel(tr("Click here  to add images"), FDragTip);
@@ -52,24 +200,22 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   Line1->setFont(Big);
   Inner->addStretch(1);
   TipLayout->addWidget(FDragTip);
-  FTip->installEventFilter(this);
+  Tip->installEventFilter(this);
   FDragTip->installEventFilter(this);
-  ViewLayout->addWidget(FTip);
-  Layout->addWidget(FView, 1);
-
-  auto* InfoBar = new QFrame(this);
-  InfoBar->setObjectName(QStringLiteral("pl_OutputInfo"));
-  auto* InfoLayout = new QHBoxLayout(InfoBar);
-  InfoLayout->setContentsMargins(4, 2, 4, 2);
-  FOutputInfo = new QLabel(InfoBar);
-  FOutputInfo->setObjectName(QStringLiteral("lbl_outputInfo"));
-  InfoLayout->addWidget(FOutputInfo);
-  Layout->addWidget(InfoBar);
+  return Tip;
 }
 
-void TImageListPanel::ShowAddTip(bool Show) { FTip->setVisible(Show); }
+void TImageListPanel::ShowAddTip(bool Show) {
+  FViewStack->setCurrentWidget(Show ? static_cast<QWidget*>(FTip) : FListView);
+}
 
-bool TImageListPanel::AddTipShown() const { return !FTip->isHidden(); }
+bool TImageListPanel::AddTipShown() const { return FViewStack->currentWidget() == FTip; }
+
+void TImageListPanel::SetImageCount(int Count) {
+  lbl_imageCount->setText(Count == 0 ? tr("No images") : QString::number(Count) + tr(" images"));
+}
+
+QString TImageListPanel::ImageCountText() const { return lbl_imageCount->text(); }
 
 void TImageListPanel::SetOutputInfo(const QString& Text) {
   FOutputInfo->setText(Text);
@@ -79,6 +225,24 @@ void TImageListPanel::SetOutputInfo(const QString& Text) {
 QString TImageListPanel::OutputInfo() const { return FOutputInfo->text(); }
 
 bool TImageListPanel::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FView) {
+    if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove) {
+      auto* Drag = static_cast<QDragMoveEvent*>(Event);
+      if (Drag->mimeData()->hasUrls()) Drag->acceptProposedAction();
+      return true;
+    }
+    if (Event->type() == QEvent::Drop) {
+      auto* Drop = static_cast<QDropEvent*>(Event);
+      QStringList Paths, Files, Folders;
+      for (const QUrl& Url : Drop->mimeData()->urls())
+        if (Url.isLocalFile()) Paths << Url.toLocalFile();
+      TImageListView::SplitDroppedPaths(Paths, Files, Folders);
+      Drop->acceptProposedAction();
+      if (!Files.isEmpty() || !Folders.isEmpty()) emit PathsDropped(Files, Folders);
+      return true;
+    }
+    return QGroupBox::eventFilter(Watched, Event);
+  }
   if (Event->type() == QEvent::MouseButtonPress) {
     const auto* Mouse = static_cast<QMouseEvent*>(Event);
     // The frame reacts to the left button only; the panel, picture and lines to any click.
