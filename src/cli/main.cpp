@@ -156,25 +156,6 @@ int DryRun(const TCliOptions& O, TConvertInfo& Job, TCliObserver& Observer) {
   return Observer.Failed() ? exFailed : exOk;
 }
 
-// An animation's canvas: the largest output width and height over all sources after resize,
-// border, rotation and crop, carried by the job's resize record.
-void SetGifCanvas(TConvertInfo& Job, TParamsCache& Params) {
-  QList<QSize> Sizes;
-  for (int I = 0; I < Job.SrcFiles.size(); ++I) {
-    const imaging::ReaderParams* P = Params(I);
-    if (!P || P->width <= 0 || P->height <= 0) continue;
-    int W = 0, H = 0;
-    GetOutputSize(Job.PSizeInfo.get(), Job.PBorder.get(), P->width, P->height, W, H);
-    const float Angle = RotationOf(Job.PRotate.get(), Job.SrcFiles[I]);
-    if (int(std::lround(Angle)) % 180 != 0) std::swap(W, H);
-    Sizes << QSize(W, H);
-  }
-  const QSize Canvas = GetLargestOutputSize(Sizes, Job.PCrop.get());
-  if (!Job.PSizeInfo) Job.PSizeInfo = std::make_shared<TResizeInfo>();
-  Job.PSizeInfo->Width = Canvas.width();
-  Job.PSizeInfo->Height = Canvas.height();
-}
-
 // --save-profile and --list-profiles, before any conversion.
 int RunProfileCommands(const TCliOptions& O) {
   TCliProfileStore Store;
@@ -278,7 +259,7 @@ int main(int argc, char* argv[]) {
     return exFailed;
   }
 
-  if (Job.InOneDoc && Job.Format == ifGif) SetGifCanvas(Job, Params);
+  if (Job.InOneDoc && Job.Format == ifGif) SetAnimationCanvas(Job, ParamsOf);
 
   if (O.DryRun) return DryRun(O, Job, Observer);
   if (GInterrupted) return exCancelled;

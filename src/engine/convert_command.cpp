@@ -3,11 +3,15 @@
 #include "engine/format_table.h"
 #include "engine/run_messages.h"
 #include "geometry/output_name.h"
+#include "geometry/resize_manager.h"
+#include "geometry/rotate_step.h"
 #include "geometry/rounding.h"
 #include "imagelist/utility.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace lumora {
 
@@ -165,6 +169,23 @@ void ExpandWatermarkTexts(TTextWatermarkInfo& Info, const QStringList& SrcFiles,
                                                                   SrcFiles[I]);
   }
   Info.TextInfo.IsPre = false;
+}
+
+void SetAnimationCanvas(TConvertInfo& Job, const TSourceParams& Params) {
+  QList<QSize> Sizes;
+  for (int I = 0; I < Job.SrcFiles.size(); ++I) {
+    const imaging::ReaderParams* P = Params(I);
+    if (!P || P->width <= 0 || P->height <= 0) continue;
+    int W = 0, H = 0;
+    GetOutputSize(Job.PSizeInfo.get(), Job.PBorder.get(), P->width, P->height, W, H);
+    const float Angle = RotationOf(Job.PRotate.get(), Job.SrcFiles[I]);
+    if (int(std::lround(Angle)) % 180 != 0) std::swap(W, H);
+    Sizes << QSize(W, H);
+  }
+  const QSize Canvas = GetLargestOutputSize(Sizes, Job.PCrop.get());
+  if (!Job.PSizeInfo) Job.PSizeInfo = std::make_shared<TResizeInfo>();
+  Job.PSizeInfo->Width = Canvas.width();
+  Job.PSizeInfo->Height = Canvas.height();
 }
 
 }  // namespace lumora

@@ -57,6 +57,11 @@ QStringList ResolveOutputNames(const TConvertInfo& Job, bool SameFolder,
                                TKtPictureInfoManager& Manager, const TSourceParams& Params,
                                TConvertAsker& Asker);
 
+// An animation's canvas: the largest output width and height over all sources after resize,
+// border, rotation and crop, carried by the job's resize record (created when the job has none).
+// Sources whose size is not known are left out.
+void SetAnimationCanvas(TConvertInfo& Job, const TSourceParams& Params);
+
 // The output path for a clash, inside the planned list (InList) or with a file on disk, given the
 // answer of the same-name dialog: the path itself, a renamed path (Name + "_001", the first
 // counter free on disk and in Planned), or kSkipOutput. Folder ends with a separator; Ext has

@@ -1,5 +1,7 @@
 #include "imagelist/image_list_model.h"
 
+#include <QTransform>
+
 #include <algorithm>
 
 #include "imagelist/utility.h"
@@ -19,7 +21,14 @@ QVariant TImageListModel::data(const QModelIndex& Index, int Role) const {
     case Qt::DisplayRole:
       return E.Caption;
     case Qt::DecorationRole:
-      return E.Thumbnail.isNull() ? QVariant() : QVariant(E.Thumbnail);
+      if (E.Thumbnail.isNull()) return {};
+      if (E.Angle == 0) return E.Thumbnail;
+      if (E.Shown.isNull()) {
+        // Positive angles turn counter-clockwise; QTransform turns clockwise on screen.
+        E.Shown = E.Thumbnail.transformed(QTransform().rotate(-E.Angle),
+                                              Qt::SmoothTransformation);
+      }
+      return E.Shown;
     case Qt::ToolTipRole:
       if (E.State == TThumbState::tsFailed) return E.FileName + u'\n' + E.Error;
       if (E.StoredSize.isValid())
@@ -123,6 +132,7 @@ void TImageListModel::SetThumbnail(quint64 Id, const imaging::ReaderParams& Para
   E.Params = Params;
   E.StoredSize = QSize(Params.width, Params.height);
   E.Thumbnail = Thumbnail;
+  E.Shown = QImage();
   E.State = TThumbState::tsReady;
   const QModelIndex At = index(Row);
   emit dataChanged(At, At);
@@ -138,9 +148,11 @@ void TImageListModel::SetFailed(quint64 Id, const QString& Error) {
   emit dataChanged(At, At);
 }
 
-void TImageListModel::ReplaceThumbnail(int Row, const QImage& Thumbnail) {
+void TImageListModel::SetAngle(int Row, float Angle) {
   if (Row < 0 || Row >= Count()) return;
-  FEntries[size_t(Row)].Thumbnail = Thumbnail;
+  TImageEntry& E = FEntries[size_t(Row)];
+  E.Angle = Angle;
+  E.Shown = QImage();
   const QModelIndex At = index(Row);
   emit dataChanged(At, At, {Qt::DecorationRole});
 }

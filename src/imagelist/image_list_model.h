@@ -26,7 +26,9 @@ struct TImageEntry {
   QString Caption;   // file name without folder
   QSize StoredSize;  // as the header states; empty until read
   std::optional<imaging::ReaderParams> Params;
-  QImage Thumbnail;
+  QImage Thumbnail;  // as read, upright
+  float Angle = 0;   // the entry's rotation in degrees (counter-clockwise), shown on the thumbnail
+  mutable QImage Shown;  // the thumbnail turned by Angle, made when first shown
   TThumbState State = TThumbState::tsPending;
   QString Error;  // why the file cannot be read, for a failed entry
 };
@@ -62,8 +64,8 @@ class TImageListModel : public QAbstractListModel {
   // Header and thumbnail of an entry, from the loader. An entry that has gone is ignored.
   void SetThumbnail(quint64 Id, const imaging::ReaderParams& Params, const QImage& Thumbnail);
   void SetFailed(quint64 Id, const QString& Error);
-  // Replaces the thumbnail only (a rotated picture); the stored size stays.
-  void ReplaceThumbnail(int Row, const QImage& Thumbnail);
+  // Turns the shown thumbnail to the entry's rotation; the stored size stays as read.
+  void SetAngle(int Row, float Angle);
 
  signals:
   // Entries were appended that need a header and a thumbnail.
