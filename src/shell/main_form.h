@@ -6,13 +6,16 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "shell/module_list.h"
 #include "engine/records.h"
+#include "imaging/image.h"
 #include "shell/program_data.h"
 
+class QAction;
 class QComboBox;
 
 namespace Ui {
@@ -27,6 +30,10 @@ class TKtCropLayer;
 class TKtImageManager;
 class TKtLayerManager;
 class TFormatPanel;
+class TImageListModel;
+class TImageListPanel;
+class TLoadFromURLDlg;
+class TThumbnailLoader;
 class TKtPictureInfoManager;
 class TKtResizeManager;
 class TLog;
@@ -76,6 +83,30 @@ class TMainForm : public QMainWindow {
   void UpdateFormatSummary();
   void UpdateRenameSummary();
   void UpdateOutputInfo();
+  // The image list's commands.
+  TImageListModel& ImageList() const { return *FImageList; }
+  void AddImageSelectedClick();
+  void AddImageFolderClick();
+  void AddImageformURLClick();
+  // Dropped from a file manager: the files first, then each folder without its sub-folders.
+  void AddDroppedPaths(const QStringList& Files, const QStringList& Folders);
+  void RemoveImageSelectedClick();
+  void RemoveImageAllClick();
+  void SortImagesClick(QAction* Item);
+  void MoveImageClick(bool Forward);
+  void RotateAllImageClick(int Angle);
+  void RotateSelectedImageClick(int Angle);
+  void UpdateImageCount();
+  void UpdateSelectionButtons();
+  void PruneMissingFiles();
+  void EnableAllControls(bool Enable);
+  TSortMode SortMode() const { return FSortMode; }
+  TSortType SortType() const { return FSortType; }
+  const TRotateInfoList& Rotations() const { return *FRotationList; }
+
+  // The convert command.
+  void ConvertClick();
+
   // The settings-changed notice of every option control.
   void ProfileChange();
   TFormatPanel* FormatPanel() const { return FFormatPanel; }
@@ -100,6 +131,17 @@ class TMainForm : public QMainWindow {
   void SetupFormats();
   // After the format switch: what a one-document job cannot do is not offered.
   void FormatSwitched(TImageFormat Format, bool OneDocument);
+  void SetupImageList();
+  // The frame every addition shares: controls off, the addition, the count and selection after.
+  void AddImagesWithFrame(const TAddImageInfo& Info);
+  void ShowNotAdded(const QStringList& ExistFiles, const QStringList& InvalidFiles);
+  void ApplyRotation(const QList<int>& Rows, int Angle, bool WithProgress);
+  // The reader parameters of a listed source, for wildcards and the animation canvas.
+  const imaging::ReaderParams* SourceParams(int Row);
+  bool CheckRenamePattern();
+  TConvertInfo BuildJob();
+  void ShowCompleted(const TConvertReturnInfo& Result);
+  void UpdateDestinationHistory();
   // Shows an error box captioned with the application title.
   void ShowError(const QString& Text);
   // Opens an address of the program data; false when the desktop could not.
@@ -122,6 +164,11 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TKtBorderManager> FBorderManager;
   std::unique_ptr<TKtPictureInfoManager> FWildcardManager;
   std::unique_ptr<TSettingsFile> FSettings;
+  std::unique_ptr<TImageListModel> FImageList;
+  std::unique_ptr<TThumbnailLoader> FThumbnails;
+  std::unique_ptr<TLoadFromURLDlg> FLoadFromURLDlg;
+  // Headers read for sources whose thumbnail has not arrived yet, by path.
+  std::map<QString, imaging::ReaderParams> FHeaderCache;
 
   QString FSkinName;
   QString FSkinDialogDir;
@@ -142,6 +189,8 @@ class TMainForm : public QMainWindow {
   float FIScale = 50.0f;
   float FTScale = 50.0f;
   float FCropScale = 100.0f;
+  TSortMode FSortMode = smByName;
+  TSortType FSortType = stAscend;
   TEditModule FEditModule = edFormat;
   TWatermarkState FWatermarkStatus = wsNone;
   bool FTray = false;
