@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "shell/shell_resources.h"
+
 namespace lumora {
 
 namespace {
@@ -43,12 +45,14 @@ QByteArray PackSkin(const QString& StyleSheet) { return qCompress(StyleSheet.toU
 bool ApplySkin(QWidget& Window, const QString& SkinName) {
   const std::optional<QString> Sheet = LoadSkinStyleSheet(SkinName);
   if (!Sheet) return false;
+  InitShellResources();  // the sheet's images come from the program's resources
   Window.setStyleSheet(*Sheet);
   return true;
 }
 
 bool ApplyApplicationSkin(const QString& SkinName) {
   const std::optional<QString> Sheet = LoadSkinStyleSheet(SkinName);
+  InitShellResources();
   if (auto* App = qobject_cast<QApplication*>(QCoreApplication::instance()))
     App->setStyleSheet(Sheet.value_or(QString()));
   return Sheet.has_value();
