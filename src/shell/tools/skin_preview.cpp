@@ -3,7 +3,7 @@
 //   lumora-skin-preview <skin file | -> <output folder>
 // "-" renders the built-in look for comparison. Run it offscreen (QT_QPA_PLATFORM=offscreen) and
 // with QT_SCALE_FACTOR=2 to check the skin at 200 %. Pictures written: window.png, dialog.png,
-// menu.png, combo-list.png, message-box.png, tool-tip.png, icons.png.
+// about.png, menu.png, combo-list.png, message-box.png, tool-tip.png, icons.png.
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QToolBar>
@@ -407,6 +408,60 @@ QDialog* DialogMock() {
   return Dialog;
 }
 
+// An about box with links (a plain label marked as a link and a rich-text anchor), a line, tabs,
+// and a few controls drawn as if the mouse were over them.
+QDialog* AboutMock() {
+  auto* Dialog = new QDialog;
+  Dialog->setWindowTitle("About Lumora Image Converter");
+  auto* Layout = new QVBoxLayout(Dialog);
+  auto* Head = new QHBoxLayout;
+  Head->addWidget(Picture("lumora", 64));
+  auto* Names = new QVBoxLayout;
+  auto* Name = new QLabel("Lumora Image Converter");
+  Name->setObjectName("lbl_programName");
+  Names->addWidget(Name);
+  Names->addWidget(new QLabel("Version 1.0 (Build 100)"));
+  Names->addWidget(new QLabel("Copyright (c) Lumora"));
+  Head->addLayout(Names, 1);
+  Layout->addLayout(Head);
+  auto* Line = new QFrame;
+  Line->setFrameShape(QFrame::HLine);
+  Layout->addWidget(Line);
+  auto* Links = new QFormLayout;
+  auto* Home = LinkLabel("https://example.org/");
+  Home->setObjectName("lbl_homepageURL");
+  Links->addRow("Homepage:", Home);
+  auto* Support =
+      new QLabel("<a href=\"https://example.org/support\">https://example.org/support</a>");
+  Support->setObjectName("lbl_supprotURL");
+  Links->addRow("Support:", Support);
+  Layout->addLayout(Links);
+  auto* Tabs = new QTabWidget;
+  Tabs->addTab(new QLabel("  Tab page"), "Simple");
+  Tabs->addTab(new QWidget, "Advanced");
+  Layout->addWidget(Tabs);
+  auto* Hovered = new QHBoxLayout;
+  Hovered->addWidget(new QLabel("Hover:"));
+  auto* HoverButton = new QPushButton("Browse...");
+  auto* HoverCheck = new QPushButton("To Png");
+  HoverCheck->setCheckable(true);
+  HoverCheck->setChecked(true);
+  auto* HoverTool = new QToolButton;
+  HoverTool->setIcon(LumoraIcon("add"));
+  HoverTool->setIconSize(QSize(24, 24));
+  auto* HoverEdit = new QLineEdit("text");
+  for (QWidget* Control :
+       std::initializer_list<QWidget*>{HoverButton, HoverCheck, HoverTool, HoverEdit}) {
+    Control->setAttribute(Qt::WA_UnderMouse);
+    Hovered->addWidget(Control);
+  }
+  Layout->addLayout(Hovered);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Dialog);
+  Layout->addWidget(Buttons);
+  Dialog->resize(420, 0);
+  return Dialog;
+}
+
 QMenu* FileMenuMock() {
   auto* Menu = new QMenu;
   Menu->addAction(LumoraIcon("add"), "&Add");
@@ -477,6 +532,11 @@ int Run(const QString& SkinFile, const QDir& Folder) {
   Dialog->show();
   QApplication::processEvents();
   Ok &= Save(Dialog->grab(), Folder, "dialog.png");
+
+  std::unique_ptr<QDialog> About(AboutMock());
+  About->show();
+  QApplication::processEvents();
+  Ok &= Save(About->grab(), Folder, "about.png");
 
   std::unique_ptr<QMenu> Menu(FileMenuMock());
   Menu->popup(QPoint(100, 100));
