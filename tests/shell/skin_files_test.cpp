@@ -225,8 +225,9 @@ TEST(SkinFiles, TheWindowsFindEveryIconTheyAskFor) {
     Names << Module << QString(Module) + "-off";
   for (int Format = 0; Format < kImageFormatCount; ++Format)
     Names << FormatIconName(Format);
+  // A pixmap, not only an icon: QIcon draws SVG through Qt's SVG plug-ins, which must be there.
   for (const QString& Name : Names)
-    EXPECT_FALSE(LumoraIcon(Name).isNull()) << Name.toStdString();
+    EXPECT_FALSE(LumoraIcon(Name).pixmap(24, 24).isNull()) << Name.toStdString();
 
   EXPECT_EQ(FormatIconName(ifJpg), "format-jpg");
   EXPECT_EQ(FormatIconName(ifTiff), "format-tif");
