@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "shell/shell_resources.h"
 #include "shell/main_form.h"
 #include "shell/process_entry.h"
 #include "shell/program_data.h"
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
   const QString Title = QString::fromUtf16(lumora::kApplicationTitle);
   QApplication::setApplicationName(Title);
   QApplication::setApplicationDisplayName(Title);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumora/icons/lumora.svg")));
+  lumora::InitShellResources();
+  QApplication::setWindowIcon(lumora::LumoraIcon(QStringLiteral("lumora")));
 
   if (lumora::IsMiniMode(QApplication::arguments())) return lumora::RunMiniMode();
 

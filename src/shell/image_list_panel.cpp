@@ -1,3 +1,4 @@
+#include "shell/shell_resources.h"
 #include "shell/image_list_panel.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ constexpr int kTipPictureSize = 96;
 constexpr int kCommandIconSize = 22;
 
 QIcon CommandIcon(const char* Name) {
-  return QIcon(QStringLiteral(":/lumora/icons/%1.svg").arg(QLatin1String(Name)));
+  return LumoraIcon(QLatin1String(Name));
 }
 }  // namespace
 
@@ -183,7 +184,7 @@ QFrame* TImageListPanel::BuildTip(QWidget* Parent) {
   Inner->addStretch(1);
   auto* Picture = new QLabel(FDragTip);
   Picture->setObjectName(QStringLiteral("img_tip"));
-  Picture->setPixmap(QIcon(QStringLiteral(":/lumora/icons/drop-images.svg"))
+  Picture->setPixmap(LumoraIcon(QStringLiteral("drop-images"))
                          .pixmap(QSize(kTipPictureSize, kTipPictureSize), devicePixelRatioF()));
   auto* Line1 = new QLabel(tr("Click here  to add images"), FDragTip);
   Line1->setObjectName(QStringLiteral("lbl_tip1"));

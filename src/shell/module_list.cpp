@@ -1,3 +1,4 @@
+#include "shell/shell_resources.h"
 #include "shell/module_list.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ QString IconFileOf(int ImageIndex) {
 
 QIcon ModuleIcon(int ImageIndex) {
   const QString Name = IconFileOf(ImageIndex);
-  return Name.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/lumora/icons/%1.svg").arg(Name));
+  return Name.isEmpty() ? QIcon() : LumoraIcon(Name);
 }
 
 // Draws the header as a caption bar and each module as icon, bold title and up to two summary

@@ -29,7 +29,8 @@ QByteArray PackSkin(const QString& StyleSheet);
 bool ApplySkin(QWidget& Window, const QString& SkinName);
 
 // Gives every window of the program the skin's look, message boxes included; the built-in look
-// when the skin cannot be loaded (returns false then).
+// when the skin cannot be loaded (returns false then). Rich-text links take the colour the skin
+// gives labels marked link="true" (the style's own link colour when it gives none).
 bool ApplyApplicationSkin(const QString& SkinName);
 
 }  // namespace lumora

@@ -1,3 +1,4 @@
+#include "shell/shell_resources.h"
 #include "shell/panels/convert_picture.h"
 
 #include <QEnterEvent>
@@ -15,12 +16,10 @@ TConvertPicture::TConvertPicture(QWidget* Parent) : QLabel(Parent) {
   setFixedSize(kPictureSize, kPictureSize);
   setCursor(Qt::PointingHandCursor);
   setToolTip(tr("Convert"));
-  static const char* const kFiles[3] = {":/lumora/icons/convert.svg",
-                                        ":/lumora/icons/convert-hover.svg",
-                                        ":/lumora/icons/convert-pressed.svg"};
+  static const char* const kFiles[3] = {"convert", "convert-hover", "convert-pressed"};
   const qreal Dpr = devicePixelRatioF();
   for (int I = 0; I < 3; ++I) {
-    QPixmap Image = QIcon(QString::fromLatin1(kFiles[I]))
+    QPixmap Image = LumoraIcon(QString::fromLatin1(kFiles[I]))
                         .pixmap(QSize(kPictureSize, kPictureSize), Dpr);
     FImages[I] = Image;
   }
