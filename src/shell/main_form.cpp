@@ -16,16 +16,23 @@
 #include "geometry/border_manager.h"
 #include "geometry/picture_info_manager.h"
 #include "geometry/resize_manager.h"
+#include "imagelist/image_list_model.h"
 #include "imagelist/rotation_list.h"
+#include "imagelist/thumbnail_loader.h"
 #include "imagelist/utility.h"
 #include "profilestore/profile_store_loader.h"
+#include "shell/dialogs/about_dlg.h"
+#include "shell/dialogs/load_from_url_dlg.h"
+#include "shell/dialogs/select_folder_dlg.h"
 #include "shell/image_list_panel.h"
+#include "shell/image_list_view.h"
 #include "shell/log.h"
 #include "shell/message_service.h"
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/convert_picture.h"
 #include "shell/panels/format_panel.h"
 #include "shell/settings_file.h"
+#include "shell/shell_resources.h"
 #include "shell/skin.h"
 #include "ui_main_form.h"
 #include "watermark/crop_layer.h"
@@ -57,6 +64,7 @@ TShellPaths DefaultShellPaths() {
 
 TMainForm::TMainForm(const TShellPaths& Paths, QWidget* Parent)
     : QMainWindow(Parent), ui(std::make_unique<Ui::TMainForm>()), FPaths(Paths) {
+  InitShellResources();
   ui->setupUi(this);
   ArrangeFrame();
   FormCreate();
@@ -93,13 +101,15 @@ void TMainForm::FormCreate() {
   if (FStartupFailed) return;
   // 5.-6. The format page and the initial settings.
   SetupFormats();
+  SetupImageList();
   ApplyInitialSettings();
   ConnectCommands();
   // 8. The settings file over the defaults.
   LoadSettingsFile();
   // 9.-10. Profiles, image count, profile list and summaries.
   if (FProfileStore) FProfileStore->LoadProfiles();
-  ui->gp_imageList->ShowAddTip(true);
+  UpdateImageCount();
+  UpdateSelectionButtons();
   FillProfileList();
   RefreshSummaries();
 }
@@ -163,12 +173,6 @@ void TMainForm::CreateSharedObjects() {
 
 void TMainForm::ApplyInitialSettings() {
   ui->gp_convert->SetDestinationText(GetSpecialFolder(sfPictures));
-  // The list commands arrive with the image list; until then they are not offered.
-  for (QAction* Action : {ui->mni_Add, ui->mni_AddFolder, ui->mni_AddFromURL, ui->mni_Remove,
-                          ui->mni_RemoveAll})
-    Action->setEnabled(false);
-  ui->gp_convert->ConvertPicture()->setEnabled(false);
-  ui->gp_imageList->setEnabled(false);
   ui->lst_Common->SelectModule(edFormat);
   ui->pgcl_Common->setCurrentIndex(0);
 
@@ -244,6 +248,8 @@ void TMainForm::ConnectCommands() {
   connect(ui->mni_Alwaysshowdialogwhenconvertioniscompleted, &QAction::triggered, this,
           &TMainForm::mni_AlwaysshowdialogwhenconvertioniscompletedClick);
   connect(ui->lst_Common, &TModuleList::ModuleClicked, this, &TMainForm::CommonItemClick);
+  connect(ui->gp_convert, &TConvertPanel::ConvertClicked, this, &TMainForm::ConvertClick);
+  connect(ui->gp_convert, &TConvertPanel::BrowseClicked, this, &TMainForm::SelectFolderClick);
 }
 
 void TMainForm::LoadSettingsFile() {
@@ -373,7 +379,20 @@ void TMainForm::mni_SubmitFeedbackClick() {
 }
 
 void TMainForm::AboutClick() {
-  if (!FProgramInfo) return ShowError(tr("Invalid program data."));
+  TFormAboutDlg Dialog(this);
+  if (!Dialog.Initialize(ProgramInfo(), FSkinName)) return ShowError(tr("Invalid program data."));
+  ExecDialog(Dialog);
+}
+
+void TMainForm::SelectFolderClick() {
+  QString Folder = FSelFolderDir;
+  bool Unused = false;
+  // "New Folder", "OK" and "Cancel", no sub-folder box.
+  if (!RunSelectFolderDialog(Folder, Unused, FSkinName, sfShowNewFolder | sfShowOk | sfShowCancel,
+                             tr("Select A Folder"), this))
+    return;
+  FSelFolderDir = Folder;
+  ui->gp_convert->SetDestinationText(Folder);
 }
 
 void TMainForm::mni_AlwaysshowdialogwhenconvertioniscompletedClick() {

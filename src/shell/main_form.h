@@ -75,6 +75,8 @@ class TMainForm : public QMainWindow {
   void HomePageClick();
   void mni_SubmitFeedbackClick();
   void AboutClick();
+  // "Browse..." of the destination.
+  void SelectFolderClick();
   void mni_AlwaysshowdialogwhenconvertioniscompletedClick();
 
   // The module list.

@@ -1,0 +1,89 @@
+#include "shell/dialogs/process_dlg.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "shell/message_service.h"
+#include "shell/program_data.h"
+#include "shell/skin.h"
+#include "ui_process_dlg.h"
+
+namespace lumora {
+
+TprocessDlg::TprocessDlg(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      ui(std::make_unique<Ui::TprocessDlg>()) {
+  ui->setupUi(this);
+  connect(ui->btn_cancel, &QPushButton::clicked, this, &TprocessDlg::btn_cancelClick);
+}
+
+TprocessDlg::~TprocessDlg() = default;
+
+void TprocessDlg::InitDialog(int Count, const QString& Str, const QString& SkinName,
+                             QWidget* MainWindow) {
+  bConvert = Str == QStringLiteral("Converting...");
+  ApplySkin(*this, SkinName);
+  bCancel = false;
+  ui->lbl_tip->setText(Str);
+  setWindowTitle(Str);
+  ui->sg_progress->setRange(0, Count);
+  ui->sg_progress->setValue(0);
+  // No parent, so the window stays on top of whichever window the loop runs in.
+  if (parentWidget()) setParent(nullptr, windowFlags());
+  FMainWindow = MainWindow ? MainWindow : QApplication::activeWindow();
+  adjustSize();
+  CenterOn(FMainWindow);
+  repaint();
+}
+
+void TprocessDlg::CenterOn(QWidget* Window) {
+  QRect Area;
+  if (Window && Window != this && Window->isVisible())
+    Area = Window->frameGeometry();
+  else if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    Area = Screen->availableGeometry();
+  if (Area.isValid()) move(Area.center() - rect().center());
+}
+
+void TprocessDlg::ProgressBarStep(int Inc) {
+  ui->lbl_tip->repaint();
+  ui->sg_progress->setValue(ui->sg_progress->value() + Inc);
+  ui->sg_progress->repaint();
+}
+
+void TprocessDlg::SetProgressValue(int Value) {
+  ui->sg_progress->setValue(Value);
+  ui->sg_progress->repaint();
+}
+
+void TprocessDlg::SetProgressMaxValue(int Max) {
+  ui->sg_progress->setMaximum(Max);
+}
+
+void TprocessDlg::SetCancelClick(bool BClick) {
+  bCancel = BClick;
+}
+
+bool TprocessDlg::IsCancel() const {
+  return bCancel;
+}
+
+void TprocessDlg::btn_cancelClick() {
+  if (!bConvert) {
+    bCancel = true;
+    return;
+  }
+  const TModalResult Answer = ShowMessageBox(this, TMsgDlgType::mtConfirmation, mbYes | mbNo,
+                                             QString::fromUtf16(kApplicationTitle),
+                                             tr("Are you sure you want to stop converting?"));
+  if (Answer != TModalResult::mrYes) return;
+  bCancel = true;
+  hide();
+  if (FMainWindow) FMainWindow->activateWindow();
+}
+
+void TprocessDlg::reject() {
+  btn_cancelClick();
+}
+
+}  // namespace lumora

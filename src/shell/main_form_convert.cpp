@@ -1,0 +1,119 @@
+// The convert command of the main window: the checks, the job built from the panels, the output
+// names with their clashes settled, the run on a worker thread, the completion dialog and the
+// destination history.
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "engine/convert_command.h"
+#include "engine/correction.h"
+#include "engine/image_manager.h"
+#include "geometry/output_name.h"
+#include "geometry/picture_info_manager.h"
+#include "imagelist/image_list_model.h"
+#include "shell/background_run.h"
+#include "shell/dialogs/convert_completed_dlg.h"
+#include "shell/dialogs/dialog_results.h"
+#include "shell/image_list_panel.h"
+#include "shell/main_form.h"
+#include "shell/message_service.h"
+#include "shell/panels/convert_panel.h"
+#include "shell/panels/format_panel.h"
+#include "shell/window_run_observer.h"
+#include "ui_main_form.h"
+
+namespace lumora {
+
+namespace {
+// The destination history keeps this many folders.
+constexpr int kHistorySize = 8;
+}  // namespace
+
+bool TMainForm::CheckRenamePattern() {
+  // The rename page keeps the source names until its own controls arrive: the pattern is the
+  // preset's, which never holds a character a file name cannot.
+  return true;
+}
+
+TConvertInfo TMainForm::BuildJob() {
+  TConvertInfo Job;
+  Job.ImageCount = FImageList->Count();
+  Job.Format = FFormatPanel->Format();
+  Job.InOneDoc = FFormatPanel->IsOneDocument();
+  Job.DesFolder = ui->gp_convert->DestinationText();
+  Job.PreNameIdx = rpOriginalName;
+  Job.EdtName = Job.InOneDoc ? FFormatPanel->OneDocumentName() : RenamePresetPattern(rpOriginalName);
+  const qsizetype Tested = ui->gp_convert->SaveInSourceFolder() ? 0 : Job.DesFolder.size();
+  if (Job.EdtName.size() > kMaxOutputPath - Tested)
+    Job.EdtName = CutDocumentName(Job.EdtName, Job.DesFolder);
+  Job.SrcFiles = FImageList->FileNames();
+  Job.PFormatInfo = FFormatPanel->BuildFormatInfo(ProgramInfo());
+  Job.PRotate = FRotationList;
+  // Modules whose pages are not built yet contribute their "off" records.
+  Job.PSizeInfo = std::make_shared<TResizeInfo>();
+  Job.PWMInfo = std::make_shared<TWatermarkInfo>();
+  Job.PCorrect = std::make_shared<TCorrectionInfo>(BuildCorrectionInfo({}, false));
+  Job.PBorder = std::make_shared<TBorderInfo>(BuildBorderInfo({}));
+  Job.ConvertMode = cmNormalMode;
+  return Job;
+}
+
+void TMainForm::ConvertClick() {
+  if (!FImageManager) return ShowError(tr("ImageManager.dll is invalid."));
+  if (FImageList->Count() == 0) {
+    AddImageSelectedClick();
+    if (FImageList->Count() == 0) return;
+  }
+  if (!CheckRenamePattern()) return;
+  PruneMissingFiles();
+  if (FImageList->Count() == 0) return;
+
+  TWindowRunObserver Observer(this, FSkinName);
+  const bool SameFolder = ui->gp_convert->SaveInSourceFolder();
+  if (!SameFolder && !CheckDestinationFolder(ui->gp_convert->DestinationText(), Observer)) return;
+
+  TConvertInfo Job = BuildJob();
+  const TSourceParams Params = [this](int Index) { return SourceParams(Index); };
+  try {
+    if (!Job.InOneDoc) {
+      TKtPictureInfoManager Names;
+      Job.DesFiles = ResolveOutputNames(Job, SameFolder, Names, Params, Observer);
+    }
+  } catch (const TWildcardDateError& Error) {
+    ShowError(QString::fromUtf8(Error.what()));
+    return;
+  }
+  if (Job.InOneDoc && Job.Format == ifGif) SetAnimationCanvas(Job, Params);
+
+  EnableAllControls(false);
+  const TConvertReturnInfo Result = ConvertInBackground(*FImageManager, Job, Observer);
+  EnableAllControls(true);
+  ShowCompleted(Result);
+  UpdateDestinationHistory();
+}
+
+void TMainForm::ShowCompleted(const TConvertReturnInfo& Result) {
+  if (Result.Total <= 0 || !FAlwaysShow) return;
+  TconvertCompletedDlg Dialog(this);
+  Dialog.Initialize(FSkinName, QStringLiteral("%1/%2").arg(Result.Converted).arg(Result.Total) +
+                                   tr(" image(s) are converted."));
+  // Outputs beside their sources are in many folders: nothing to open.
+  if (ui->gp_convert->SaveInSourceFolder()) Dialog.Trim();
+  if (ExecDialog(Dialog) == drYes && Result.Converted > 0) ui->gp_convert->OpenDesFolderClick();
+  FAlwaysShow = Dialog.AlwaysShow();
+  ui->mni_Alwaysshowdialogwhenconvertioniscompleted->setChecked(FAlwaysShow);
+}
+
+void TMainForm::UpdateDestinationHistory() {
+  const QString Text = ui->gp_convert->DestinationText();
+  FDesFolderDir = Text;
+  if (Text.isEmpty()) return;
+  QStringList History = ui->gp_convert->DestinationHistory();
+  for (qsizetype I = History.size() - 1; I >= 0; --I)
+    if (History[I].compare(Text, Qt::CaseInsensitive) == 0) History.removeAt(I);
+  History.prepend(Text);
+  if (History.size() > kHistorySize) History.removeAt(kHistorySize);
+  ui->gp_convert->SetDestinationHistory(History);
+  ui->gp_convert->SetDestinationText(Text);
+}
+
+}  // namespace lumora
