@@ -21,7 +21,7 @@ namespace lumora {
 
 namespace {
 constexpr int kTipPictureSize = 96;
-constexpr int kCommandIconSize = 22;
+constexpr int kCommandIconSize = 24;
 
 QIcon CommandIcon(const char* Name) {
   return LumoraIcon(QLatin1String(Name));
@@ -71,7 +71,11 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   InfoLayout->setContentsMargins(4, 2, 4, 2);
   FOutputInfo = new QLabel(InfoBar);
   FOutputInfo->setObjectName(QStringLiteral("lbl_outputInfo"));
-  InfoLayout->addWidget(FOutputInfo);
+  InfoLayout->addWidget(FOutputInfo, 1);
+  // The count sits at the end of the bar, where it stays readable however narrow the list is.
+  lbl_imageCount = new QLabel(InfoBar);
+  lbl_imageCount->setObjectName(QStringLiteral("lbl_imageCount"));
+  InfoLayout->addWidget(lbl_imageCount);
   Layout->addWidget(InfoBar);
 
   // The list's context menu.
@@ -121,10 +125,11 @@ QWidget* TImageListPanel::BuildToolBar() {
     Button->setDefaultAction(Action);
     Button->setAutoRaise(true);
     Button->setIconSize(QSize(kCommandIconSize, kCommandIconSize));
+    Button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Row->addWidget(Button);
     return Button;
   };
-  auto AddGap = [&] { Row->addSpacing(8); };
+  auto AddGap = [&] { Row->addSpacing(6); };
   for (QAction* Action : {act_add, act_addFolder, act_addFromURL}) AddButton(Action);
   AddGap();
   for (QAction* Action : {act_remove, act_removeAll}) AddButton(Action);
@@ -155,18 +160,13 @@ QWidget* TImageListPanel::BuildToolBar() {
   btn_rotateAll->setObjectName(QStringLiteral("btn_rotateAll"));
   btn_rotateAll->setText(tr("Rotate All"));
   btn_rotateAll->setToolTip(tr("Rotate All"));
-  btn_rotateAll->setIcon(CommandIcon("rotate-left"));
-  btn_rotateAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btn_rotateAll->setIcon(CommandIcon("rotate-all"));
   btn_rotateAll->setMenu(pm_rotateAll);
   btn_rotateAll->setPopupMode(QToolButton::InstantPopup);
   btn_rotateAll->setAutoRaise(true);
   btn_rotateAll->setIconSize(QSize(kCommandIconSize, kCommandIconSize));
   Row->addWidget(btn_rotateAll);
   Row->addStretch(1);
-
-  lbl_imageCount = new QLabel(Bar);
-  lbl_imageCount->setObjectName(QStringLiteral("lbl_imageCount"));
-  Row->addWidget(lbl_imageCount);
   return Bar;
 }
 
