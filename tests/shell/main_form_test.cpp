@@ -16,8 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "profilestore/profile_store_loader.h"
-#include "scoped_environment.h"
-#include "scripted_message_service.h"
+#include "main_form_fixture.h"
 #include "shell/log.h"
 #include "shell/main_form.h"
 #include "shell/module_list.h"
@@ -27,59 +26,6 @@
 
 namespace lumora {
 namespace {
-
-const QString kTitle = "Lumora Image Converter";
-const QString kSkinSheet = "QMainWindow { background: #fafafa; }";
-
-void WriteFile(const QString& Path, const QByteArray& Bytes) {
-  QDir().mkpath(QFileInfo(Path).absolutePath());
-  QFile File(Path);
-  ASSERT_TRUE(File.open(QIODevice::WriteOnly)) << Path.toStdString();
-  File.write(Bytes);
-}
-
-// A program folder and a home of its own for every test; nothing touches the real home.
-class MainFormTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Root.isValid());
-    for (const char* Var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                            "XDG_CACHE_HOME"})
-      Env.set(Var, Root.filePath(QString("home/") + Var).toUtf8());
-    Env.unset("XDG_CONFIG_DIRS");
-    PreviousFolder = QDir::currentPath();
-    QDir::setCurrent(Root.path());
-    Paths.DataFolder = Root.filePath("program/data") + "/";
-    Paths.SkinFolder = Root.filePath("program/skin") + "/";
-    Paths.ProfileLibraryPaths = ProfileStoreLibraryPaths();
-  }
-  void TearDown() override {
-    QDir::setCurrent(PreviousFolder);
-    qApp->setStyleSheet(QString());
-  }
-
-  void ShipProgramFiles() {
-    WriteFile(Paths.DataFolder + "const.dat",
-              "[Settings]\nAppName=Lumora Image Converter\nVersionInfo=1.2\n"
-              "AppHelpURL=https://help.example/\nAppPublisherURL=https://home.example/\n"
-              "AppFeedbackURL=https://feedback.example/\n");
-    WriteFile(Paths.DataFolder + "filter.xml",
-              "<Filters><Filter Name=\"JPEG\"><Extension Value=\"*.jpg;*.jpeg\"/></Filter>"
-              "</Filters>");
-    WriteFile(Paths.SkinFolder + "Zozavez.skn", PackSkin(kSkinSheet));
-  }
-
-  QString XdgPath(const char* Var, const QString& Rest) const {
-    return Root.filePath(QString("home/") + Var + "/" + Rest);
-  }
-
-  QTemporaryDir Root;
-  test::ScopedEnvironment Env;
-  test::ScriptedMessageService Messages;
-  TScopedMessageService Installed{Messages};
-  TShellPaths Paths;
-  QString PreviousFolder;
-};
 
 TEST_F(MainFormTest, StartsQuietlyWithItsProgramFiles) {
   ShipProgramFiles();

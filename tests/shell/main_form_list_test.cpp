@@ -1,0 +1,181 @@
+// The image list through the main window: adding files, folders and drops, the report of what
+// was not added, the count, sorting with both menus in step, moving, rotating and removing.
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "encoders.h"
+#include "imagelist/image_list_model.h"
+#include "imagelist/rotation_list.h"
+#include "main_form_fixture.h"
+#include "shell/dialogs/dialog_results.h"
+#include "shell/dialogs/image_exist_dlg.h"
+#include "shell/dialogs/select_folder_dlg.h"
+#include "shell/image_list_panel.h"
+#include "shell/image_list_view.h"
+
+namespace lumora {
+namespace {
+
+class MainFormListTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    ShipProgramFiles();
+    Form = std::make_unique<TMainForm>(Paths);
+    Messages.Messages.clear();
+  }
+  void TearDown() override {
+    Form.reset();
+    MainFormTest::TearDown();
+  }
+  QString Picture(const QString& Name) {
+    const QString Path = Root.filePath("pictures/" + Name);
+    WriteFile(Path, testing::encodeJpeg(testing::quadrants(32, 24)));
+    return Path;
+  }
+  QStringList Captions() const {
+    QStringList Result;
+    for (int Row = 0; Row < Form->ImageList().Count(); ++Row)
+      Result << Form->ImageList().Entry(Row).Caption;
+    return Result;
+  }
+  // Answers the open dialog with these files; records the rows of a "not added" report.
+  void ScriptDialogs(const QStringList& Files) {
+    Messages.OnDialog = [this, Files](QDialog& Dialog) {
+      if (auto* Open = qobject_cast<QFileDialog*>(&Dialog)) {
+        EXPECT_EQ(Open->windowTitle(), "Select images");
+        EXPECT_EQ(Open->fileMode(), QFileDialog::ExistingFiles);
+        QStringList Quoted;
+        for (const QString& File : Files) Quoted << '"' + QFileInfo(File).fileName() + '"';
+        Open->setDirectory(QFileInfo(Files.constFirst()).absolutePath());
+        Open->selectFile(Quoted.join(' '));
+        return int(QDialog::Accepted);
+      }
+      if (auto* Report = qobject_cast<TimageExistDlg*>(&Dialog)) {
+        const auto* Rows = Report->findChild<QTreeWidget*>("lv1");
+        for (int I = 0; I < Rows->topLevelItemCount(); ++I)
+          Reported << Rows->topLevelItem(I)->text(0) + "|" + Rows->topLevelItem(I)->text(1);
+        return int(drOk);
+      }
+      return 0;
+    };
+  }
+  TImageListPanel& Panel() const { return *Form->findChild<TImageListPanel*>("gp_imageList"); }
+  TImageListView& View() const { return *Panel().View(); }
+
+  std::unique_ptr<TMainForm> Form;
+  QStringList Reported;
+};
+
+TEST_F(MainFormListTest, AddingFilesCountsThemAndReportsDuplicates) {
+  EXPECT_EQ(Panel().ImageCountText(), "No images");
+  EXPECT_TRUE(Panel().AddTipShown());
+  const QString A = Picture("a.jpg");
+  ScriptDialogs({A});
+  Form->AddImageSelectedClick();
+  EXPECT_EQ(Captions(), QStringList({"a.jpg"}));
+  EXPECT_EQ(Panel().ImageCountText(), "1 images");
+  EXPECT_FALSE(Panel().AddTipShown());
+  EXPECT_TRUE(Reported.isEmpty());
+
+  const QString B = Picture("b.jpg");
+  ScriptDialogs({A, B});
+  Form->AddImageSelectedClick();
+  EXPECT_EQ(Captions(), QStringList({"a.jpg", "b.jpg"}));
+  EXPECT_EQ(Reported, QStringList({A + "|Existing image"}));
+  EXPECT_EQ(Panel().ImageCountText(), "2 images");
+}
+
+TEST_F(MainFormListTest, DropsAddFilesFirstThenFoldersWithoutSubFolders) {
+  const QString Loose = Picture("loose.jpg");
+  Picture("folder/in.jpg");
+  Picture("folder/deeper/not_added.jpg");
+  Form->AddDroppedPaths({Loose}, {Root.filePath("pictures/folder")});
+  EXPECT_EQ(Captions(), QStringList({"loose.jpg", "in.jpg"}));
+}
+
+TEST_F(MainFormListTest, AddFolderUsesTheChosenFolderAndRecursion) {
+  Picture("tree/top.jpg");
+  Picture("tree/sub/below.jpg");
+  Messages.OnDialog = [this](QDialog& Dialog) {
+    auto& Chooser = dynamic_cast<TselectFolderDlg&>(Dialog);
+    Chooser.SelectPath(QDir(Root.filePath("pictures/tree")).canonicalPath());
+    Chooser.findChild<QCheckBox*>("cb_traverse")->setChecked(true);
+    return int(drOk);
+  };
+  Form->AddImageFolderClick();
+  EXPECT_EQ(Captions(), QStringList({"top.jpg", "below.jpg"}));
+}
+
+TEST_F(MainFormListTest, SortMenusStayInStepAndKeepTheSelection) {
+  Form->AddDroppedPaths({Picture("b.JPG"), Picture("a.png"), Picture("c.jpg")}, {});
+  View().SelectRows({0});  // b.JPG
+  QAction* Type = nullptr;
+  for (QAction* Item : Panel().SortMenu()->actions())
+    if (Item->text() == "Type") Type = Item;
+  ASSERT_TRUE(Type);
+  Type->trigger();
+  Form->SortImagesClick(Type);
+  EXPECT_EQ(Form->SortMode(), smByType);
+  EXPECT_EQ(Captions(), QStringList({"b.JPG", "c.jpg", "a.png"}));
+  for (QAction* Item : Panel().ContextSortMenu()->actions()) {
+    if (Item->isSeparator()) continue;
+    EXPECT_EQ(Item->isChecked(), Item->text() == "Type" || Item->text() == "Ascending")
+        << Item->text().toStdString();
+  }
+  EXPECT_EQ(View().SelectedRows(), QList<int>({0}));
+
+  QAction* Descending = nullptr;
+  for (QAction* Item : Panel().ContextSortMenu()->actions())
+    if (Item->text() == "Descending") Descending = Item;
+  Form->SortImagesClick(Descending);
+  EXPECT_EQ(Form->SortType(), stDescend);
+  EXPECT_EQ(Captions(), QStringList({"a.png", "c.jpg", "b.JPG"}));
+  EXPECT_EQ(View().SelectedRows(), QList<int>({2}));  // still b.JPG
+}
+
+TEST_F(MainFormListTest, MovingRotatingAndRemoving) {
+  Form->AddDroppedPaths({Picture("1.jpg"), Picture("2.jpg"), Picture("3.jpg")}, {});
+  View().SelectRows({0});
+  EXPECT_FALSE(Panel().MoveForwardAction()->isEnabled());
+  Form->MoveImageClick(true);  // Move Forward on the first does nothing
+  EXPECT_EQ(Captions(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
+  Form->MoveImageClick(false);
+  EXPECT_EQ(Captions(), QStringList({"2.jpg", "1.jpg", "3.jpg"}));
+  EXPECT_EQ(View().SelectedRow(), 1);
+  EXPECT_TRUE(Panel().MoveForwardAction()->isEnabled());
+
+  const QString One = Form->ImageList().FileName(1);
+  for (int I = 0; I < 3; ++I) Form->RotateSelectedImageClick(90);
+  EXPECT_EQ(GetRotation(Form->Rotations(), One), 270.0f);
+  Form->RotateSelectedImageClick(90);
+  EXPECT_EQ(GetRotation(Form->Rotations(), One), 0.0f);
+  Form->RotateAllImageClick(-90);
+  EXPECT_EQ(GetRotation(Form->Rotations(), Form->ImageList().FileName(0)), -90.0f);
+
+  Form->RemoveImageSelectedClick();
+  EXPECT_EQ(Captions(), QStringList({"2.jpg", "3.jpg"}));
+  EXPECT_EQ(IndexOfRotation(Form->Rotations(), One), qsizetype(Form->Rotations().InfoList.size()));
+  Form->RemoveImageAllClick();
+  EXPECT_EQ(Form->ImageList().Count(), 0);
+  EXPECT_EQ(Panel().ImageCountText(), "No images");
+  EXPECT_TRUE(Panel().AddTipShown());
+  EXPECT_TRUE(Form->Rotations().InfoList.isEmpty());
+}
+
+TEST_F(MainFormListTest, FilesThatDisappearAreDroppedFromTheList) {
+  const QString Gone = Picture("gone.jpg");
+  Form->AddDroppedPaths({Picture("stays.jpg"), Gone}, {});
+  QFile::remove(Gone);
+  Form->PruneMissingFiles();
+  EXPECT_EQ(Captions(), QStringList({"stays.jpg"}));
+  EXPECT_EQ(Panel().ImageCountText(), "1 images");
+}
+
+}  // namespace
+}  // namespace lumora
