@@ -1,0 +1,162 @@
+// The convert command through the main window: the destination checks, output names with both
+// same-name dialogs, the run itself with files checked on disk, the completion dialog and the
+// destination history.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "encoders.h"
+#include "imagelist/image_list_model.h"
+#include "imaging/registry.h"
+#include "main_form_fixture.h"
+#include "shell/dialogs/convert_completed_dlg.h"
+#include "shell/dialogs/dialog_results.h"
+#include "shell/dialogs/same_name_msg_dlg.h"
+
+namespace lumora {
+namespace {
+
+class MainFormConvertTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    ShipProgramFiles();
+    Form = std::make_unique<TMainForm>(Paths);
+    Messages.Messages.clear();
+    Messages.OnDialog = [this](QDialog& Dialog) { return Answer(Dialog); };
+  }
+  void TearDown() override {
+    Form.reset();
+    MainFormTest::TearDown();
+  }
+  QString Picture(const QString& Name, int Width = 40, int Height = 30) {
+    const QString Path = Root.filePath("pictures/" + Name);
+    WriteFile(Path, testing::encodeJpeg(testing::quadrants(Width, Height)));
+    return Path;
+  }
+  void SetDestination(const QString& Folder) {
+    Form->findChild<QComboBox*>("cbb_desFolder")->setEditText(Folder);
+  }
+  QString Destination() const { return Root.filePath("out"); }
+  QStringList OutputFiles() const { return QDir(Destination()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+  // Same-name dialogs take the scripted answers in turn; the completion dialog is recorded.
+  int Answer(QDialog& Dialog) {
+    if (auto* Same = qobject_cast<TSameNameMsgDlg*>(&Dialog)) {
+      Asked << Same->findChild<QLabel*>("lbl_tip")->text();
+      if (ApplyToAll) Same->findChild<QCheckBox*>("cb_applytoall")->setChecked(true);
+      const int Result = SameNameAnswers.empty() ? int(drCancel) : SameNameAnswers.front();
+      if (!SameNameAnswers.empty()) SameNameAnswers.pop_front();
+      return Result;
+    }
+    if (auto* Done = qobject_cast<TconvertCompletedDlg*>(&Dialog)) {
+      Completed << Done->findChild<QLabel*>("lbl_info")->text();
+      CompletedTrimmed = Done->findChild<QAbstractButton*>("btn_yes")->isHidden();
+      return int(drNo);
+    }
+    return 0;
+  }
+
+  std::unique_ptr<TMainForm> Form;
+  std::deque<int> SameNameAnswers;
+  bool ApplyToAll = false;
+  QStringList Asked;
+  QStringList Completed;
+  bool CompletedTrimmed = false;
+};
+
+TEST_F(MainFormConvertTest, ConvertsTheListIntoANewFolderAndRemembersIt) {
+  Form->AddDroppedPaths({Picture("a.jpg"), Picture("b.jpg", 30, 40)}, {});
+  Form->findChild<QAbstractButton*>("ToPng")->click();
+  SetDestination(Destination());
+  Messages.Answers = {TModalResult::mrYes};  // create the missing folder
+  Form->ConvertClick();
+  ASSERT_EQ(Messages.Texts(),
+            QStringList({"The specified destination folder does not exist.\r\nDo you want to "
+                         "create it? "}));
+  EXPECT_EQ(Messages.Messages[0].Buttons, mbYes | mbNo);
+  EXPECT_EQ(OutputFiles(), QStringList({"a.png", "b.png"}));
+  const auto Read = imaging::readInfo(Destination() + "/b.png");
+  ASSERT_TRUE(Read);
+  EXPECT_EQ(Read->width, 30);
+  EXPECT_EQ(Read->height, 40);
+  EXPECT_EQ(Completed, QStringList({"2/2 image(s) are converted."}));
+  EXPECT_FALSE(CompletedTrimmed);
+  auto* Box = Form->findChild<QComboBox*>("cbb_desFolder");
+  ASSERT_GE(Box->count(), 1);
+  EXPECT_EQ(Box->itemText(0), Destination());
+}
+
+TEST_F(MainFormConvertTest, DestinationRefusalsStartNoRun) {
+  Form->AddDroppedPaths({Picture("a.jpg")}, {});
+  SetDestination("   ");
+  Form->ConvertClick();
+  ASSERT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_EQ(Messages.Messages[0].Text, "The specified destination folder can't be empty.");
+  EXPECT_EQ(Messages.Messages[0].Buttons, mbYes);
+
+  Messages.Messages.clear();
+  SetDestination(Destination());
+  Messages.Answers = {TModalResult::mrNo};  // do not create it
+  Form->ConvertClick();
+  EXPECT_EQ(Messages.Messages.size(), 1u);
+  EXPECT_FALSE(QFileInfo::exists(Destination()));
+  EXPECT_TRUE(Completed.isEmpty());
+}
+
+TEST_F(MainFormConvertTest, OutputsBesideTheSourcesGetTheTrimmedDialog) {
+  const QString Source = Picture("beside.jpg");
+  Form->AddDroppedPaths({Source}, {});
+  Form->findChild<QAbstractButton*>("ToBmp")->click();
+  SetDestination("");  // not checked when saving beside the sources
+  Form->findChild<QCheckBox*>("cb_originalFolder")->setChecked(true);
+  Form->ConvertClick();
+  EXPECT_TRUE(Messages.Messages.empty());
+  EXPECT_TRUE(QFileInfo::exists(Root.filePath("pictures/beside.bmp")));
+  EXPECT_EQ(Completed, QStringList({"1/1 image(s) are converted."}));
+  EXPECT_TRUE(CompletedTrimmed);
+}
+
+TEST_F(MainFormConvertTest, ClashInsideTheListIsRenamed) {
+  Form->AddDroppedPaths({Picture("x/same.jpg"), Picture("y/same.jpg")}, {});
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  SameNameAnswers = {drRename};
+  Form->ConvertClick();
+  EXPECT_EQ(Asked, QStringList({"File already exists in conversion list"}));
+  EXPECT_EQ(OutputFiles(), QStringList({"same.jpg", "same_001.jpg"}));
+}
+
+TEST_F(MainFormConvertTest, SkipForAllAlsoSkipsLaterClashesInTheList) {
+  Form->AddDroppedPaths({Picture("x/a.jpg"), Picture("x/b.jpg"), Picture("y/b.jpg")}, {});
+  WriteFile(Destination() + "/a.jpg", "keep me");
+  SetDestination(Destination());
+  SameNameAnswers = {drSkip};
+  ApplyToAll = true;
+  Form->ConvertClick();
+  EXPECT_EQ(Asked, QStringList({"The file already exists"}));  // asked once only
+  EXPECT_EQ(OutputFiles(), QStringList({"a.jpg", "b.jpg"}));
+  QFile Kept(Destination() + "/a.jpg");
+  ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Kept.readAll(), "keep me");
+}
+
+TEST_F(MainFormConvertTest, ARunThatConvertsNothingStillMovesTheDestinationUp) {
+  Form->AddDroppedPaths({Picture("a.jpg")}, {});
+  WriteFile(Destination() + "/a.jpg", "keep me");
+  auto* Box = Form->findChild<QComboBox*>("cbb_desFolder");
+  Box->addItems({Root.filePath("elsewhere"), Destination().toUpper()});
+  SetDestination(Destination());
+  SameNameAnswers = {drCancel};  // naming cancelled: the engine gets no outputs
+  Form->ConvertClick();
+  EXPECT_TRUE(Completed.isEmpty());
+  ASSERT_EQ(Box->count(), 2);  // the entry that differed only in case was replaced
+  EXPECT_EQ(Box->itemText(0), Destination());
+  EXPECT_EQ(Box->itemText(1), Root.filePath("elsewhere"));
+}
+
+}  // namespace
+}  // namespace lumora
