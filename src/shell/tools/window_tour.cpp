@@ -1,0 +1,106 @@
+// lumora-window-tour: saves pictures of the main window and of every dialog as a user would see
+// them, with the shipped skin, so their look can be checked after a change without clicking
+// through the program. Usage: lumora-window-tour OUTPUT_FOLDER [PICTURE_FOLDER]
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "shell/dialogs/about_dlg.h"
+#include "shell/dialogs/convert_completed_dlg.h"
+#include "shell/dialogs/image_exist_dlg.h"
+#include "shell/dialogs/load_from_url_dlg.h"
+#include "shell/dialogs/process_dlg.h"
+#include "shell/dialogs/same_name_msg_dlg.h"
+#include "shell/dialogs/select_folder_dlg.h"
+#include "shell/main_form.h"
+#include "shell/panels/format_panel.h"
+#include "engine/format_table.h"
+
+namespace {
+
+void Settle(int Milliseconds) {
+  QElapsedTimer Timer;
+  Timer.start();
+  while (Timer.elapsed() < Milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void Save(QWidget& Window, const QString& Folder, const QString& Name) {
+  Window.show();
+  Settle(150);
+  const QString Path = Folder + u'/' + Name + QStringLiteral(".png");
+  if (!Window.grab().save(Path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(Path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication App(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: lumora-window-tour OUTPUT_FOLDER [PICTURE_FOLDER]\n");
+    return 2;
+  }
+  const QString Out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(Out);
+
+  lumora::TMainForm Form;
+  if (Form.StartupFailed()) return 1;
+  Form.show();
+  for (const auto& Entry : lumora::kFormatTable) {
+    const QString Name = QString::fromLatin1(Entry.Name.data(), Entry.Name.size());
+    if (auto* Button = Form.findChild<QAbstractButton*>(QStringLiteral("To") + Name)) Button->click();
+    Save(Form, Out, QStringLiteral("main-") + Name.toLower());
+  }
+  Form.findChild<QAbstractButton*>(QStringLiteral("ToJpeg"))->click();
+  if (argc > 2) {
+    Form.AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
+    Settle(4000);  // thumbnails arrive in the background
+    Save(Form, Out, QStringLiteral("main-list"));
+  }
+  const QString Skin = Form.SkinName();
+
+  lumora::TprocessDlg Progress;
+  Progress.InitDialog(10, QStringLiteral("Converting..."), Skin, &Form);
+  Progress.SetProgressValue(4);
+  Save(Progress, Out, QStringLiteral("dlg-progress"));
+  Progress.hide();
+
+  lumora::TSameNameMsgDlg Same(&Form);
+  Same.Initialize(Skin, QStringLiteral("The file already exists"), true);
+  Same.SetFileName(QDir::homePath() + QStringLiteral(
+                       "/Pictures/Holidays 2026/Converted for the family album/IMG_20260812_"
+                       "183045_panorama_final_version.jpg"));
+  Save(Same, Out, QStringLiteral("dlg-same-name"));
+
+  lumora::TimageExistDlg Exist(&Form);
+  Exist.Initialize(Skin);
+  Exist.FillFileList({QDir::homePath() + QStringLiteral("/Pictures/a.jpg"),
+                      QDir::homePath() + QStringLiteral("/Pictures/b.jpg")},
+                     {QDir::homePath() + QStringLiteral("/Pictures/broken.png")});
+  Save(Exist, Out, QStringLiteral("dlg-image-exist"));
+
+  lumora::TconvertCompletedDlg Completed(&Form);
+  Completed.Initialize(Skin, QStringLiteral("12/12 image(s) are converted."));
+  Save(Completed, Out, QStringLiteral("dlg-completed"));
+  lumora::TconvertCompletedDlg Trimmed(&Form);
+  Trimmed.Initialize(Skin, QStringLiteral("12/12 image(s) are converted."));
+  Trimmed.Trim();
+  Save(Trimmed, Out, QStringLiteral("dlg-completed-trimmed"));
+
+  lumora::TselectFolderDlg Folder(&Form);
+  Folder.Initialize(Skin, 13, QStringLiteral("Select A Folder"), false);
+  Folder.SelectPath(QDir::homePath());
+  Save(Folder, Out, QStringLiteral("dlg-select-folder"));
+
+  lumora::TLoadFromURLDlg Url(&Form);
+  Url.Initialize(Skin);
+  Save(Url, Out, QStringLiteral("dlg-load-from-url"));
+
+  lumora::TFormAboutDlg About(&Form);
+  if (About.Initialize(Form.ProgramInfo(), Skin)) Save(About, Out, QStringLiteral("dlg-about"));
+  return 0;
+}
