@@ -20,9 +20,4 @@ void TFolderTreeView::AcceptEdit() {
   }
 }
 
-void TFolderTreeView::CancelEdit() {
-  if (QWidget* Editor = RunningEditor())
-    closeEditor(Editor, QAbstractItemDelegate::RevertModelCache);
-}
-
 }  // namespace lumora
