@@ -90,6 +90,34 @@ TEST(SelectFolderDlg, NewFolderTakesTheNextFreeNumberAndOpensItsName) {
       << Chooser.Dialog.TreePath().toStdString();
 }
 
+// True once the model lists a folder named Name directly inside Parent.
+bool ModelLists(QFileSystemModel& Model, const QString& Parent, const QString& Name) {
+  const QModelIndex Index = Model.index(Parent);
+  for (int Row = 0; Row < Model.rowCount(Index); ++Row)
+    if (Model.fileName(Model.index(Row, 0, Index)) == Name) return true;
+  return false;
+}
+
+TEST(SelectFolderDlg, NameEditOfANewFolderSurvivesChangesNextToIt) {
+  QTemporaryDir Dir;
+  const QString Root = Canonical(Dir.path());
+  const QString Above = QFileInfo(Root).path();
+  ShownChooser Chooser(Root);
+  Chooser.ClickNewFolder();
+  Chooser.WaitForListing(Root);
+  ASSERT_TRUE(Chooser.Tree().IsEditing());
+
+  // Another program adds a folder beside ours and removes it again.
+  const QString Name = QFileInfo(Root).fileName() + "-neighbour";
+  ASSERT_TRUE(QDir(Above).mkdir(Name));
+  EXPECT_TRUE(WaitUntil([&] { return ModelLists(Chooser.Dialog.Model(), Above, Name); }));
+  ASSERT_TRUE(QDir(Above).rmdir(Name));
+  EXPECT_TRUE(WaitUntil([&] { return !ModelLists(Chooser.Dialog.Model(), Above, Name); }));
+
+  EXPECT_TRUE(WaitUntil([&] { return Chooser.Editor() != nullptr; }));
+  EXPECT_EQ(Chooser.Dialog.TreePath(), Root + "/New Folder");
+}
+
 TEST(SelectFolderDlg, NewFolderDuringAnEditOnlyAcceptsTheEdit) {
   QTemporaryDir Dir;
   const QString Root = Canonical(Dir.path());

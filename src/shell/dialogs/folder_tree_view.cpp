@@ -5,7 +5,8 @@
 namespace lumora {
 
 QWidget* TFolderTreeView::RunningEditor() const {
-  if (state() != EditingState) return nullptr;
+  // Not state(): the view drops back to NoState whenever the model removes any row, even one
+  // far from the edited item, while the editor stays open.
   return indexWidget(currentIndex());
 }
 
