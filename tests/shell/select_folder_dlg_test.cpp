@@ -259,15 +259,20 @@ TEST(RunSelectFolderDialog, AMissingFolderStartsAtThePicturesFolder) {
     OkEnabled = Control<QPushButton>(Window, "btn_ok").isEnabled();
     return int(drCancel);
   };
-  QString Path = Home.Dir.path() + "/no/such/folder";
-  bool Recursive = false;
-  EXPECT_FALSE(RunSelectFolderDialog(Path, Recursive, "", 13, ""));
-  EXPECT_EQ(Started, Canonical(Home.Pictures));
-  EXPECT_TRUE(OkEnabled);
-  EXPECT_EQ(Path, Home.Dir.path() + "/no/such/folder");
+  const QString NoFolders[] = {Home.Dir.path() + "/no/such/folder", "", "  "};
+  for (const QString& NoFolder : NoFolders) {
+    QString Path = NoFolder;
+    bool Recursive = false;
+    EXPECT_FALSE(RunSelectFolderDialog(Path, Recursive, "", 13, ""));
+    EXPECT_EQ(Started, Canonical(Home.Pictures)) << NoFolder.toStdString();
+    EXPECT_TRUE(OkEnabled) << NoFolder.toStdString();
+    EXPECT_EQ(Path, NoFolder);
+  }
 
   // Without a pictures folder nothing is selected, and OK stays off.
   ASSERT_TRUE(QDir(Home.Pictures).removeRecursively());
+  QString Path = NoFolders[0];
+  bool Recursive = false;
   EXPECT_FALSE(RunSelectFolderDialog(Path, Recursive, "", 13, ""));
   EXPECT_EQ(Started, "");
   EXPECT_FALSE(OkEnabled);

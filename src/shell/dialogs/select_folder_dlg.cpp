@@ -37,6 +37,9 @@ TselectFolderDlg::TselectFolderDlg(QWidget* Parent)
   FModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
   FModel->setReadOnly(false);
   FModel->setRootPath(QDir::rootPath());
+  // Counted before the view and its selection connect, so the selection moves they make while a
+  // row goes are seen as forced.
+  connect(FModel, &QFileSystemModel::rowsAboutToBeRemoved, this, [this] { ++FRemovingRows; });
   ui->TreeView->setModel(FModel);
   for (int Column = 1; Column < FModel->columnCount(); ++Column)
     ui->TreeView->hideColumn(Column);
@@ -47,7 +50,6 @@ TselectFolderDlg::TselectFolderDlg(QWidget* Parent)
   connect(FModel, &QFileSystemModel::fileRenamed, this, &TselectFolderDlg::FolderRenamed);
   // Rows come and go as the model re-reads folders, also for changes made by other programs;
   // a removed row takes the selection and any open name edit with it.
-  connect(FModel, &QFileSystemModel::rowsAboutToBeRemoved, this, [this] { ++FRemovingRows; });
   connect(FModel, &QFileSystemModel::rowsRemoved, this, [this] {
     --FRemovingRows;
     QTimer::singleShot(0, this, &TselectFolderDlg::KeepFollowedFolder);
@@ -191,8 +193,9 @@ bool RunSelectFolderDialog(QString& Path, bool& Recursive, const QString& SkinNa
                            const QString& Title, QWidget* Parent) {
   TselectFolderDlg Dialog(Parent ? Parent : QApplication::activeWindow());
   Dialog.Initialize(SkinName, Flags, Title, Recursive);
+  // An empty text is no folder, not the root.
   const QString Start = StripPathDelimiters(Path) + u'/';
-  if (QFileInfo(Start).isDir()) Dialog.SelectPath(Start);
+  if (!Path.trimmed().isEmpty() && QFileInfo(Start).isDir()) Dialog.SelectPath(Start);
   if (Dialog.TreePath().isEmpty()) Dialog.SelectPath(GetSpecialFolder(sfPictures));
   const bool Ok = ExecDialog(Dialog) == drOk;
   if (Ok) {
