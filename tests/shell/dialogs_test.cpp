@@ -66,8 +66,16 @@ TEST(ProcessDlg, InitDialogSetsUpTipGaugeAndFlags) {
   EXPECT_EQ(Gauge.value(), 10);
   EXPECT_EQ(Gauge.text(), "25%");
   Dialog.SetProgressMaxValue(20);
+  EXPECT_EQ(Gauge.value(), 10);
   Dialog.SetProgressValue(5);
   EXPECT_EQ(Gauge.text(), "25%");
+  // Past either end the gauge stays full or empty rather than ignoring the step.
+  Dialog.ProgressBarStep(30);
+  EXPECT_EQ(Gauge.text(), "100%");
+  Dialog.SetProgressMaxValue(10);
+  EXPECT_EQ(Gauge.value(), 10);
+  Dialog.SetProgressValue(-3);
+  EXPECT_EQ(Gauge.value(), 0);
 
   Dialog.InitDialog(8, "Converting...", "");
   EXPECT_TRUE(Dialog.bConvert);
