@@ -1,12 +1,15 @@
 // The small dialogs: their texts, their results and the rules behind their controls.
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -62,8 +66,16 @@ TEST(ProcessDlg, InitDialogSetsUpTipGaugeAndFlags) {
   EXPECT_EQ(Gauge.value(), 10);
   EXPECT_EQ(Gauge.text(), "25%");
   Dialog.SetProgressMaxValue(20);
+  EXPECT_EQ(Gauge.value(), 10);
   Dialog.SetProgressValue(5);
   EXPECT_EQ(Gauge.text(), "25%");
+  // Past either end the gauge stays full or empty rather than ignoring the step.
+  Dialog.ProgressBarStep(30);
+  EXPECT_EQ(Gauge.text(), "100%");
+  Dialog.SetProgressMaxValue(10);
+  EXPECT_EQ(Gauge.value(), 10);
+  Dialog.SetProgressValue(-3);
+  EXPECT_EQ(Gauge.value(), 0);
 
   Dialog.InitDialog(8, "Converting...", "");
   EXPECT_TRUE(Dialog.bConvert);
@@ -435,6 +447,42 @@ TEST(AboutDlg, FillsTextsAndLinks) {
   EXPECT_EQ(Control<QLabel>(Dialog, "img_program").toolTip(), Info.AppPublisherURL);
 }
 
+// Takes the addresses the program asks the desktop to open, so no browser starts.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void Open(const QUrl& Url) { Opened << Url; }
+
+ public:
+  QList<QUrl> Opened;
+};
+
+TEST(AboutDlg, PictureAndLinksOpenTheirAddresses) {
+  const QIcon SavedIcon = qApp->windowIcon();
+  QPixmap Picture(32, 32);
+  Picture.fill(Qt::darkCyan);
+  qApp->setWindowIcon(QIcon(Picture));
+  TUrlCatcher Catcher;
+  QDesktopServices::setUrlHandler("https", &Catcher, "Open");
+  const TProgramInfo Info = SampleInfo();
+  {
+    TFormAboutDlg Dialog;
+    ASSERT_TRUE(Dialog.Initialize(&Info, ""));
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    auto& Image = Control<QLabel>(Dialog, "img_program");
+    EXPECT_FALSE(Image.isHidden());
+    EXPECT_FALSE(Image.pixmap().isNull());
+    QTest::mouseClick(&Image, Qt::LeftButton);
+    auto& Support = Control<QLabel>(Dialog, "lbl_supprotURL");
+    QTest::mouseClick(&Support, Qt::LeftButton, {}, QPoint(8, Support.height() / 2));
+  }
+  QDesktopServices::unsetUrlHandler("https");
+  qApp->setWindowIcon(SavedIcon);
+  EXPECT_EQ(Catcher.Opened, QList<QUrl>({QUrl(Info.AppPublisherURL), QUrl(Info.AppSupportURL)}));
+}
+
 TEST(AboutDlg, VersionTextAddsNoSpaceOfItsOwn) {
   struct Case {
     const char* Info;
@@ -543,3 +591,5 @@ TEST(DialogSkins, LoadFromUrlKeepsOnlyASkinThatLoaded) {
 
 }  // namespace
 }  // namespace lumora
+
+#include "dialogs_test.moc"

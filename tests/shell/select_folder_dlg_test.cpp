@@ -90,6 +90,34 @@ TEST(SelectFolderDlg, NewFolderTakesTheNextFreeNumberAndOpensItsName) {
       << Chooser.Dialog.TreePath().toStdString();
 }
 
+// True once the model lists a folder named Name directly inside Parent.
+bool ModelLists(QFileSystemModel& Model, const QString& Parent, const QString& Name) {
+  const QModelIndex Index = Model.index(Parent);
+  for (int Row = 0; Row < Model.rowCount(Index); ++Row)
+    if (Model.fileName(Model.index(Row, 0, Index)) == Name) return true;
+  return false;
+}
+
+TEST(SelectFolderDlg, NameEditOfANewFolderSurvivesChangesNextToIt) {
+  QTemporaryDir Dir;
+  const QString Root = Canonical(Dir.path());
+  const QString Above = QFileInfo(Root).path();
+  ShownChooser Chooser(Root);
+  Chooser.ClickNewFolder();
+  Chooser.WaitForListing(Root);
+  ASSERT_TRUE(Chooser.Tree().IsEditing());
+
+  // Another program adds a folder beside ours and removes it again.
+  const QString Name = QFileInfo(Root).fileName() + "-neighbour";
+  ASSERT_TRUE(QDir(Above).mkdir(Name));
+  EXPECT_TRUE(WaitUntil([&] { return ModelLists(Chooser.Dialog.Model(), Above, Name); }));
+  ASSERT_TRUE(QDir(Above).rmdir(Name));
+  EXPECT_TRUE(WaitUntil([&] { return !ModelLists(Chooser.Dialog.Model(), Above, Name); }));
+
+  EXPECT_TRUE(WaitUntil([&] { return Chooser.Editor() != nullptr; }));
+  EXPECT_EQ(Chooser.Dialog.TreePath(), Root + "/New Folder");
+}
+
 TEST(SelectFolderDlg, NewFolderDuringAnEditOnlyAcceptsTheEdit) {
   QTemporaryDir Dir;
   const QString Root = Canonical(Dir.path());
@@ -231,15 +259,20 @@ TEST(RunSelectFolderDialog, AMissingFolderStartsAtThePicturesFolder) {
     OkEnabled = Control<QPushButton>(Window, "btn_ok").isEnabled();
     return int(drCancel);
   };
-  QString Path = Home.Dir.path() + "/no/such/folder";
-  bool Recursive = false;
-  EXPECT_FALSE(RunSelectFolderDialog(Path, Recursive, "", 13, ""));
-  EXPECT_EQ(Started, Canonical(Home.Pictures));
-  EXPECT_TRUE(OkEnabled);
-  EXPECT_EQ(Path, Home.Dir.path() + "/no/such/folder");
+  const QString NoFolders[] = {Home.Dir.path() + "/no/such/folder", "", "  "};
+  for (const QString& NoFolder : NoFolders) {
+    QString Path = NoFolder;
+    bool Recursive = false;
+    EXPECT_FALSE(RunSelectFolderDialog(Path, Recursive, "", 13, ""));
+    EXPECT_EQ(Started, Canonical(Home.Pictures)) << NoFolder.toStdString();
+    EXPECT_TRUE(OkEnabled) << NoFolder.toStdString();
+    EXPECT_EQ(Path, NoFolder);
+  }
 
   // Without a pictures folder nothing is selected, and OK stays off.
   ASSERT_TRUE(QDir(Home.Pictures).removeRecursively());
+  QString Path = NoFolders[0];
+  bool Recursive = false;
   EXPECT_FALSE(RunSelectFolderDialog(Path, Recursive, "", 13, ""));
   EXPECT_EQ(Started, "");
   EXPECT_FALSE(OkEnabled);

@@ -48,6 +48,8 @@ TFormAboutDlg::~TFormAboutDlg() = default;
 void TFormAboutDlg::ShowProgramPicture() {
   const QIcon Icon =
       QFile::exists(kProgramIcon) ? QIcon(QString::fromLatin1(kProgramIcon)) : qApp->windowIcon();
+  // Without any picture the box closes up instead of keeping an empty square.
+  ui->img_program->setVisible(!Icon.isNull());
   if (Icon.isNull()) return;
   ui->img_program->setPixmap(Icon.pixmap(QSize(kPictureSize, kPictureSize), devicePixelRatioF()));
 }

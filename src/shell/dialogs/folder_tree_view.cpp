@@ -5,7 +5,8 @@
 namespace lumora {
 
 QWidget* TFolderTreeView::RunningEditor() const {
-  if (state() != EditingState) return nullptr;
+  // Not state(): the view drops back to NoState whenever the model removes any row, even one
+  // far from the edited item, while the editor stays open.
   return indexWidget(currentIndex());
 }
 
@@ -18,11 +19,6 @@ void TFolderTreeView::AcceptEdit() {
     commitData(Editor);
     closeEditor(Editor, QAbstractItemDelegate::NoHint);
   }
-}
-
-void TFolderTreeView::CancelEdit() {
-  if (QWidget* Editor = RunningEditor())
-    closeEditor(Editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 }  // namespace lumora

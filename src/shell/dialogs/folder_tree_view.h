@@ -1,5 +1,5 @@
 // The folder tree of the folder chooser: a tree view whose running in-place name edit can be
-// accepted or cancelled from outside (the "New Folder" button accepts it).
+// accepted from outside (the "New Folder" button accepts it).
 #pragma once
 
 #include <QTreeView>
@@ -15,8 +15,6 @@ class TFolderTreeView : public QTreeView {
   bool IsEditing() const;
   // Commits the name typed into the running edit and closes the editor.
   void AcceptEdit();
-  // Closes the running edit, keeping the old name.
-  void CancelEdit();
 
  private:
   QWidget* RunningEditor() const;

@@ -1,5 +1,6 @@
 #include "shell/dialogs/load_from_url_dlg.h"
 
+#include <QHeaderView>
 #include <QTableWidgetItem>
 
 #include "imagelist/utility.h"
@@ -23,6 +24,8 @@ TLoadFromURLDlg::TLoadFromURLDlg(QWidget* Parent)
   ui->setupUi(this);
   ui->sg_URL->setColumnCount(1);
   ui->sg_URL->setRowCount(kUrlRows);
+  // Rows as tall as a line of text, like a grid, not the roomy default of a table.
+  ui->sg_URL->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
   connect(ui->btn_browse, &QPushButton::clicked, this, &TLoadFromURLDlg::btn_browseClick);
   connect(ui->btn_ok, &QPushButton::clicked, this, [this] { done(drOk); });
   connect(ui->btn_cancel, &QPushButton::clicked, this, [this] { done(drCancel); });

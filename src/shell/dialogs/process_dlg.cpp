@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "shell/message_service.h"
 #include "shell/program_data.h"
 #include "shell/skin.h"
@@ -47,17 +49,26 @@ void TprocessDlg::CenterOn(QWidget* Window) {
 
 void TprocessDlg::ProgressBarStep(int Inc) {
   ui->lbl_tip->repaint();
-  ui->sg_progress->setValue(ui->sg_progress->value() + Inc);
+  SetGaugeValue(ui->sg_progress->value() + Inc);
   ui->sg_progress->repaint();
 }
 
 void TprocessDlg::SetProgressValue(int Value) {
-  ui->sg_progress->setValue(Value);
+  SetGaugeValue(Value);
   ui->sg_progress->repaint();
 }
 
 void TprocessDlg::SetProgressMaxValue(int Max) {
+  const int Value = ui->sg_progress->value();
   ui->sg_progress->setMaximum(Max);
+  SetGaugeValue(Value);
+}
+
+void TprocessDlg::SetGaugeValue(int Value) {
+  // A progress bar ignores values outside its range (and resets when the range shrinks under
+  // it); a gauge stays full or empty instead.
+  QProgressBar& Gauge = *ui->sg_progress;
+  Gauge.setValue(std::clamp(Value, Gauge.minimum(), std::max(Gauge.minimum(), Gauge.maximum())));
 }
 
 void TprocessDlg::SetCancelClick(bool BClick) {

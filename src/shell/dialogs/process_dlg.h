@@ -44,6 +44,7 @@ class TprocessDlg : public QDialog {
 
  private:
   void CenterOn(QWidget* Window);
+  void SetGaugeValue(int Value);
 
   std::unique_ptr<Ui::TprocessDlg> ui;
   QPointer<QWidget> FMainWindow;

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 #include "shell/dialogs/dialog_results.h"
 #include "shell/skin.h"
 #include "ui_same_name_msg_dlg.h"

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "imagelist/utility.h"
 #include "shell/dialogs/dialog_results.h"
@@ -36,6 +37,9 @@ TselectFolderDlg::TselectFolderDlg(QWidget* Parent)
   FModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
   FModel->setReadOnly(false);
   FModel->setRootPath(QDir::rootPath());
+  // Counted before the view and its selection connect, so the selection moves they make while a
+  // row goes are seen as forced.
+  connect(FModel, &QFileSystemModel::rowsAboutToBeRemoved, this, [this] { ++FRemovingRows; });
   ui->TreeView->setModel(FModel);
   for (int Column = 1; Column < FModel->columnCount(); ++Column)
     ui->TreeView->hideColumn(Column);
@@ -44,12 +48,26 @@ TselectFolderDlg::TselectFolderDlg(QWidget* Parent)
   connect(ui->TreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TselectFolderDlg::TreeViewChange);
   connect(FModel, &QFileSystemModel::fileRenamed, this, &TselectFolderDlg::FolderRenamed);
-  connect(FModel, &QFileSystemModel::rowsInserted, this, &TselectFolderDlg::FolderRowsInserted);
-  // The model reads folders in the background; keep the selected folder in view as its
-  // ancestors fill in.
-  connect(FModel, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (ui->TreeView->currentIndex().isValid())
-      ui->TreeView->scrollTo(ui->TreeView->currentIndex());
+  // Rows come and go as the model re-reads folders, also for changes made by other programs;
+  // a removed row takes the selection and any open name edit with it.
+  connect(FModel, &QFileSystemModel::rowsRemoved, this, [this] {
+    --FRemovingRows;
+    QTimer::singleShot(0, this, &TselectFolderDlg::KeepFollowedFolder);
+  });
+  connect(FModel, &QFileSystemModel::rowsInserted, this,
+          [this] { QTimer::singleShot(0, this, &TselectFolderDlg::KeepFollowedFolder); });
+  // The model reads folders in the background and sorts them a moment later; keep the selected
+  // folder in view while its ancestors fill in.
+  connect(FModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& Folder) {
+    if (TreePath().startsWith(AddPathDelimiter(Folder))) {
+      FScrollOnLayout = true;
+      ScrollToCurrent();
+    }
+  });
+  connect(FModel, &QFileSystemModel::layoutChanged, this, [this] {
+    if (!FScrollOnLayout) return;
+    FScrollOnLayout = false;
+    ScrollToCurrent();
   });
   connect(ui->TreeView->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
           [this] { FReopenEdit = false; });
@@ -84,7 +102,12 @@ void TselectFolderDlg::ShowNode(const QModelIndex& Index) {
   for (QModelIndex Parent = Index.parent(); Parent.isValid(); Parent = Parent.parent())
     ui->TreeView->expand(Parent);
   ui->TreeView->setCurrentIndex(Index);
-  ui->TreeView->scrollTo(Index);
+  ScrollToCurrent();
+}
+
+void TselectFolderDlg::ScrollToCurrent() {
+  const QModelIndex Current = ui->TreeView->currentIndex();
+  if (Current.isValid()) ui->TreeView->scrollTo(Current, QAbstractItemView::PositionAtCenter);
 }
 
 QString TselectFolderDlg::TreePath() const {
@@ -102,31 +125,35 @@ void TselectFolderDlg::FolderRenamed(const QString& Parent, const QString&,
   TreeViewChange();
 }
 
-void TselectFolderDlg::FolderRowsInserted(const QModelIndex& Parent, int First, int Last) {
-  if (FFollowPath.isEmpty() || TreePath() == FFollowPath) return;
-  for (int Row = First; Row <= Last; ++Row) {
-    const QModelIndex Index = FModel->index(Row, 0, Parent);
-    if (FModel->filePath(Index) == FFollowPath) {
-      ShowNode(Index);
-      if (FReopenEdit && !ui->TreeView->IsEditing()) ui->TreeView->edit(Index);
-      return;
-    }
+void TselectFolderDlg::KeepFollowedFolder() {
+  if (FFollowPath.isEmpty()) return;
+  if (!QFileInfo(FFollowPath).isDir()) {
+    FFollowPath.clear();
+    FReopenEdit = false;
+    return;
   }
+  if (TreePath() != FFollowPath) {
+    const QModelIndex Index = FModel->index(FFollowPath);
+    if (!Index.isValid()) return;
+    ShowNode(Index);
+  }
+  if (FReopenEdit && !ui->TreeView->IsEditing()) ui->TreeView->edit(ui->TreeView->currentIndex());
 }
 
 void TselectFolderDlg::TreeViewChange() {
   const QString Path = TreePath();
-  // The selection may fall back to the parent while a followed folder is briefly gone; any
-  // other move is the user's and ends the following.
-  if (!FFollowPath.isEmpty() && Path != FFollowPath &&
-      AddPathDelimiter(Path) != AddPathDelimiter(QFileInfo(FFollowPath).path()))
+  // Any move of the selection that a removed row did not force is the user's: stop following.
+  if (FRemovingRows == 0 && Path != FFollowPath) {
     FFollowPath.clear();
+    FReopenEdit = false;
+  }
   ui->btn_ok->setEnabled(!Path.isEmpty() && QFileInfo(Path).isDir());
   ui->btn_newFolder->setEnabled(!Path.isEmpty() && CheckFolderWritable(Path) == fwWritable);
 }
 
 void TselectFolderDlg::btn_newFolderClick() {
   if (ui->TreeView->IsEditing()) {
+    FReopenEdit = false;
     ui->TreeView->AcceptEdit();
     return;
   }
@@ -166,8 +193,9 @@ bool RunSelectFolderDialog(QString& Path, bool& Recursive, const QString& SkinNa
                            const QString& Title, QWidget* Parent) {
   TselectFolderDlg Dialog(Parent ? Parent : QApplication::activeWindow());
   Dialog.Initialize(SkinName, Flags, Title, Recursive);
+  // An empty text is no folder, not the root.
   const QString Start = StripPathDelimiters(Path) + u'/';
-  if (QFileInfo(Start).isDir()) Dialog.SelectPath(Start);
+  if (!Path.trimmed().isEmpty() && QFileInfo(Start).isDir()) Dialog.SelectPath(Start);
   if (Dialog.TreePath().isEmpty()) Dialog.SelectPath(GetSpecialFolder(sfPictures));
   const bool Ok = ExecDialog(Dialog) == drOk;
   if (Ok) {

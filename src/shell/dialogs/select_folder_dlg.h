@@ -55,17 +55,20 @@ class TselectFolderDlg : public QDialog {
 
  private:
   void ShowNode(const QModelIndex& Index);
+  void ScrollToCurrent();
   void FolderRenamed(const QString& Parent, const QString& OldName, const QString& NewName);
-  void FolderRowsInserted(const QModelIndex& Parent, int First, int Last);
+  void KeepFollowedFolder();
 
   std::unique_ptr<Ui::TselectFolderDlg> ui;
   QFileSystemModel* FModel;
-  // A folder this dialog created or renamed. The model's background listing, when it was taken
-  // just before, drops the folder and adds it back a moment later; the selection follows it back.
+  // The folder this dialog just created or renamed. The model's background listing, when it
+  // was taken a moment before, drops the folder and adds it back; the selection (and the name
+  // edit of a new folder) follow it back.
   QString FFollowPath;
-  // The name edit of a new folder is open; when the folder drops out and comes back, so does
-  // the edit.
   bool FReopenEdit = false;
+  int FRemovingRows = 0;
+  // An ancestor of the selected folder was just read; scroll again once it is sorted.
+  bool FScrollOnLayout = false;
 };
 
 // Runs the chooser over Parent (the active window when null). Path is where it starts (trailing
