@@ -186,7 +186,8 @@ TEST(SameNameMsgDlg, SetFileNameWrapsOnlyWhatDoesNotFitTheLabel) {
 
   Dialog.SetFileName("/home/user/Pictures/a.jpg");
   EXPECT_EQ(Label.text(), "/home/user/Pictures/a.jpg");
-  EXPECT_TRUE(Label.wordWrap());
+  // The line break is ours; the label must not break the lines again.
+  EXPECT_FALSE(Label.wordWrap());
 
   QString Long = "/home/user/Pictures/";
   while (Metrics.horizontalAdvance(Long) <= 3 * Label.width())

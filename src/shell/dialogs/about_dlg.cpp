@@ -1,7 +1,7 @@
 #include "shell/dialogs/about_dlg.h"
+#include "shell/message_service.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
@@ -71,7 +71,7 @@ bool TFormAboutDlg::Initialize(const TProgramInfo* Info, const QString& SkinName
 bool TFormAboutDlg::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == ui->img_program && Event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
-    if (!FPublisherUrl.isEmpty()) QDesktopServices::openUrl(FPublisherUrl);
+    if (!FPublisherUrl.isEmpty()) OpenUrl(FPublisherUrl);
     return true;
   }
   return QDialog::eventFilter(Watched, Event);

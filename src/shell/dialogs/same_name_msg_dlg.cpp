@@ -71,7 +71,9 @@ void TSameNameMsgDlg::Initialize(const QString& SkinName, const QString& Tip, bo
 
 void TSameNameMsgDlg::SetFileName(const QString& FileName) {
   QLabel& Label = *ui->lbl_fileName;
-  Label.setWordWrap(true);
+  // The lines are broken here, by measuring; the label's own word wrap would break a line that
+  // fills the width once more at its last "/" or space and push the rest out of sight.
+  Label.setWordWrap(false);
   // A skin may change the label's font, so measure with the font in force now.
   Label.ensurePolished();
   Label.setFixedHeight(TwoLineHeight(Label));

@@ -1,6 +1,5 @@
 #include "shell/panels/convert_panel.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 

@@ -47,7 +47,14 @@ int main(int argc, char** argv) {
   const QString Out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(Out);
 
-  lumora::TMainForm Form;
+  // The program's shipped files: beside the program in the build tree (src/app), or installed.
+  lumora::TShellPaths Paths = lumora::DefaultShellPaths();
+  const QString BuildTree = QApplication::applicationDirPath() + QStringLiteral("/../../app/");
+  if (QDir(BuildTree + QStringLiteral("data")).exists()) {
+    Paths.DataFolder = BuildTree + QStringLiteral("data/");
+    Paths.SkinFolder = BuildTree + QStringLiteral("skin/");
+  }
+  lumora::TMainForm Form(Paths);
   if (Form.StartupFailed()) return 1;
   Form.show();
   for (const auto& Entry : lumora::kFormatTable) {
