@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QRunnable>
+#include <QThread>
 
 #include "imagelist/utility.h"
 #include "imaging/registry.h"
@@ -41,6 +42,10 @@ TThumbnailResult LoadThumbnail(const QString& FileName, QSize Box,
 
 TThumbnailLoader::TThumbnailLoader(QObject* Parent)
     : QObject(Parent), FAbort(std::make_shared<std::atomic<bool>>(false)) {
+  // Thumbnails only use time the window does not need: the pool's threads run at idle priority
+  // (the scheduler's idle class on Linux), so the window answers at once even with every core
+  // decoding.
+  FPool.setThreadPriority(QThread::IdlePriority);
 }
 
 TThumbnailLoader::~TThumbnailLoader() {

@@ -87,6 +87,7 @@ class TMainForm : public QMainWindow {
   void UpdateOutputInfo();
   // The image list's commands.
   TImageListModel& ImageList() const { return *FImageList; }
+  TThumbnailLoader& Thumbnails() const { return *FThumbnails; }
   void AddImageSelectedClick();
   void AddImageFolderClick();
   void AddImageformURLClick();

@@ -9,6 +9,9 @@ namespace lumora {
 namespace {
 // How long an operation may run before its progress dialog appears.
 constexpr qint64 kShowAfterMs = 300;
+// Events are let through this often: often enough for a responsive window and Cancel, rarely
+// enough that a long list is not laid out again after every single entry.
+constexpr qint64 kEventsEveryMs = 25;
 }  // namespace
 
 TDialogListProgress::TDialogListProgress(QWidget* MainWindow, QString SkinName)
@@ -22,6 +25,7 @@ void TDialogListProgress::Begin(const QString& Text, int Maximum) {
   FDialog->InitDialog(Maximum, Text, FSkinName, FMainWindow);
   FActive = true;
   FSince.start();
+  FSinceEvents.start();
 }
 
 void TDialogListProgress::Hide() {
@@ -37,7 +41,10 @@ void TDialogListProgress::Step() {
   FDialog->ProgressBarStep(1);
   ShowWhenSlow();
   // Lets the dialog repaint and its Cancel button be clicked.
-  QCoreApplication::processEvents();
+  if (FSinceEvents.elapsed() >= kEventsEveryMs) {
+    QCoreApplication::processEvents();
+    FSinceEvents.restart();
+  }
 }
 
 bool TDialogListProgress::IsCancel() { return FDialog->IsCancel(); }

@@ -38,6 +38,7 @@ class TDialogListProgress final : public TListProgress {
   QString FSkinName;
   std::unique_ptr<TprocessDlg> FDialog;
   QElapsedTimer FSince;
+  QElapsedTimer FSinceEvents;
   bool FActive = false;
 };
 
