@@ -222,8 +222,11 @@ void TMainForm::SetupFormats() {
 }
 
 void TMainForm::FormatSwitched(TImageFormat Format, bool OneDocument) {
-  (void)Format;
   ui->gp_convert->EnableSourceFolderOption(!OneDocument);
+  // A PDF page and an icon have sizes of their own: resizing is not offered for them. One
+  // document has one name: renaming is not offered for it.
+  ui->pg_resize->setEnabled(Format != ifPdf && Format != ifIco);
+  ui->pg_Rename->setEnabled(!OneDocument);
   // The rename entry names the output's extension.
   UpdateRenameSummary();
 }

@@ -302,11 +302,23 @@ TEST_F(MainFormTest, FormatSwitchUpdatesSummariesAndWhatOneDocumentJobsCannotDo)
   // A one-document PDF cannot be saved beside its sources.
   SourceFolder->setChecked(true);
   Form.findChild<QAbstractButton*>("ToPdf")->click();
+  auto* ResizePage = Form.findChild<QWidget*>("pg_resize");
+  auto* RenamePage = Form.findChild<QWidget*>("pg_Rename");
+  EXPECT_FALSE(ResizePage->isEnabled());  // no resizing for PDF pages
   Form.findChild<QCheckBox*>("cb_pdfInOne")->click();
   EXPECT_FALSE(SourceFolder->isEnabled());
   EXPECT_FALSE(SourceFolder->isChecked());
+  EXPECT_FALSE(RenamePage->isEnabled());
   Form.findChild<QCheckBox*>("cb_pdfInOne")->click();
   EXPECT_TRUE(SourceFolder->isEnabled());
+  EXPECT_TRUE(RenamePage->isEnabled());
+  Form.findChild<QAbstractButton*>("ToIco")->click();
+  EXPECT_FALSE(ResizePage->isEnabled());
+  Form.findChild<QAbstractButton*>("ToGif")->click();
+  EXPECT_TRUE(ResizePage->isEnabled());
+  Form.findChild<QCheckBox*>("cb_animatedGif")->click();
+  EXPECT_FALSE(RenamePage->isEnabled());
+  EXPECT_FALSE(SourceFolder->isEnabled());
 
   // Choosing through the menu switches the format but leaves the format entry's text alone.
   QAction* Tiff = nullptr;
@@ -315,7 +327,7 @@ TEST_F(MainFormTest, FormatSwitchUpdatesSummariesAndWhatOneDocumentJobsCannotDo)
   ASSERT_TRUE(Tiff);
   Tiff->trigger();
   EXPECT_EQ(Form.FormatPanel()->Format(), ifTiff);
-  EXPECT_EQ(List->Caption(1), "To Pdf");
+  EXPECT_EQ(List->Caption(1), "To Gif");
   EXPECT_EQ(List->DigestInfo()[4], "{Original_Name}.tif");
 }
 
