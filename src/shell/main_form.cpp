@@ -336,6 +336,11 @@ void TMainForm::FormClose() {
 void TMainForm::changeEvent(QEvent* Event) {
   QMainWindow::changeEvent(Event);
   if (Event->type() == QEvent::WindowStateChange && isMinimized()) FTray = true;
+  // Files deleted in another program while the window was in the background leave the list
+  // when the user comes back.
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FImageList &&
+      FImageList->Count() > 0)
+    PruneMissingFiles();
 }
 
 // ---- Menu commands ----
