@@ -3,6 +3,7 @@
 // through the program. Usage: lumora-window-tour OUTPUT_FOLDER [PICTURE_FOLDER]
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
@@ -36,6 +37,32 @@ void Save(QWidget& Window, const QString& Folder, const QString& Name) {
   if (!Window.grab().save(Path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(Path));
 }
 
+// Converts the list into OUTPUT_FOLDER/converted and takes pictures of the window and its
+// progress dialog during the run and of the completion dialog after it.
+void ConvertWhileWatching(lumora::TMainForm& Form, const QString& Out) {
+  const QString Destination = Out + QStringLiteral("/converted");
+  QDir().mkpath(Destination);
+  Form.findChild<QComboBox*>(QStringLiteral("cbb_desFolder"))->setEditText(Destination);
+  QTimer Watch;
+  bool SawProgress = false;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+      if (!Window->isVisible()) continue;
+      if (auto* Progress = qobject_cast<lumora::TprocessDlg*>(Window); Progress && !SawProgress) {
+        SawProgress = true;
+        Progress->grab().save(Out + QStringLiteral("/run-progress.png"));
+        Form.grab().save(Out + QStringLiteral("/run-main.png"));
+      }
+      if (auto* Done = qobject_cast<lumora::TconvertCompletedDlg*>(Window)) {
+        Done->grab().save(Out + QStringLiteral("/run-completed.png"));
+        Done->done(7);
+      }
+    }
+  });
+  Watch.start(700);
+  Form.ConvertClick();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +94,7 @@ int main(int argc, char** argv) {
     Form.AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
     Settle(4000);  // thumbnails arrive in the background
     Save(Form, Out, QStringLiteral("main-list"));
+    ConvertWhileWatching(Form, Out);
   }
   const QString Skin = Form.SkinName();
 
