@@ -18,32 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "../geometry/qstring_print.h"  // QString in failure messages
+#include "qstring_print.h"  // QString in failure messages
 #include "scoped_environment.h"
+#include "scripted_message_service.h"
 #include "shell/message_service.h"
 
 namespace lumora::test {
 
-// Records every box and answers from a queue (Cancel when the queue is empty); modal dialogs are
-// handed to OnDialog, which drives them and returns their result (0 without one).
-class TScriptedMessageService final : public TMessageService {
+// The dialogs' tests answer Cancel to any box they did not script.
+class TScriptedMessageService final : public ScriptedMessageService {
  public:
-  TModalResult ShowMessage(QWidget*, const TMessageRequest& Request) override {
-    Requests.push_back(Request);
-    if (Answers.empty()) return TModalResult::mrCancel;
-    const TModalResult Answer = Answers.front();
-    Answers.pop_front();
-    return Answer;
-  }
-  int ExecDialog(QDialog& Dialog) override {
-    ++DialogsRun;
-    return OnDialog ? OnDialog(Dialog) : 0;
-  }
-
-  std::vector<TMessageRequest> Requests;
-  std::deque<TModalResult> Answers;
-  std::function<int(QDialog&)> OnDialog;
-  int DialogsRun = 0;
+  TScriptedMessageService() { DefaultAnswer = TModalResult::mrCancel; }
 };
 
 // Processes events until Done holds or the time is up; returns Done's last value.

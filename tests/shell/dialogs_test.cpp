@@ -109,9 +109,9 @@ TEST(ProcessDlg, CancelAsksOnlyWhileConverting) {
     // A real mouse click while the loop only processes events, as the callers' loops do.
     QTest::mouseClick(&Control<QPushButton>(Dialog, "btn_cancel"), Qt::LeftButton);
     EXPECT_EQ(Dialog.IsCancel(), C.Cancelled);
-    ASSERT_EQ(Service.Requests.size(), C.Asks ? 1u : 0u);
+    ASSERT_EQ(Service.Messages.size(), C.Asks ? 1u : 0u);
     if (C.Asks) {
-      const TMessageRequest& Box = Service.Requests.front();
+      const TMessageRequest& Box = Service.Messages.front();
       EXPECT_EQ(Box.Type, TMsgDlgType::mtConfirmation);
       EXPECT_EQ(Box.Buttons, mbYes | mbNo);
       EXPECT_EQ(Box.Caption, "Lumora Image Converter");
@@ -131,7 +131,7 @@ TEST(ProcessDlg, EscapeActsLikeCancelInsteadOfHiding) {
   Dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
   QTest::keyClick(&Dialog, Qt::Key_Escape);
-  EXPECT_EQ(Service.Requests.size(), 1u);
+  EXPECT_EQ(Service.Messages.size(), 1u);
   EXPECT_FALSE(Dialog.IsCancel());
   EXPECT_TRUE(Dialog.isVisible());
 }

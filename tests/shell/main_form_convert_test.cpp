@@ -19,23 +19,11 @@
 namespace lumora {
 namespace {
 
-class MainFormConvertTest : public MainFormTest {
+class MainFormConvertTest : public StartedMainFormTest {
  protected:
   void SetUp() override {
-    MainFormTest::SetUp();
-    ShipProgramFiles();
-    Form = std::make_unique<TMainForm>(Paths);
-    Messages.Messages.clear();
+    StartedMainFormTest::SetUp();
     Messages.OnDialog = [this](QDialog& Dialog) { return Answer(Dialog); };
-  }
-  void TearDown() override {
-    Form.reset();
-    MainFormTest::TearDown();
-  }
-  QString Picture(const QString& Name, int Width = 40, int Height = 30) {
-    const QString Path = Root.filePath("pictures/" + Name);
-    WriteFile(Path, testing::encodeJpeg(testing::quadrants(Width, Height)));
-    return Path;
   }
   void SetDestination(const QString& Folder) {
     Form->findChild<QComboBox*>("cbb_desFolder")->setEditText(Folder);
@@ -60,7 +48,6 @@ class MainFormConvertTest : public MainFormTest {
     return 0;
   }
 
-  std::unique_ptr<TMainForm> Form;
   std::deque<int> SameNameAnswers;
   bool ApplyToAll = false;
   QStringList Asked;

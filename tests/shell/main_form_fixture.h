@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../geometry/qstring_print.h"  // QString in failure messages
+#include <memory>
+
+#include "qstring_print.h"  // QString in failure messages
+#include "encoders.h"
 #include "profilestore/profile_store_loader.h"
 #include "scoped_environment.h"
 #include "scripted_message_service.h"
@@ -69,6 +72,29 @@ class MainFormTest : public ::testing::Test {
   TScopedMessageService Installed{Messages};
   TShellPaths Paths;
   QString PreviousFolder;
+};
+
+// The window already started with its program files, the start-up boxes forgotten.
+class StartedMainFormTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    ShipProgramFiles();
+    Form = std::make_unique<TMainForm>(Paths);
+    Messages.Messages.clear();
+  }
+  void TearDown() override {
+    Form.reset();
+    MainFormTest::TearDown();
+  }
+  // A small JPEG under Root/pictures.
+  QString Picture(const QString& Name, int Width = 40, int Height = 30) {
+    const QString Path = Root.filePath("pictures/" + Name);
+    WriteFile(Path, testing::encodeJpeg(testing::quadrants(Width, Height)));
+    return Path;
+  }
+
+  std::unique_ptr<TMainForm> Form;
 };
 
 }  // namespace lumora

@@ -21,23 +21,8 @@
 namespace lumora {
 namespace {
 
-class MainFormListTest : public MainFormTest {
+class MainFormListTest : public StartedMainFormTest {
  protected:
-  void SetUp() override {
-    MainFormTest::SetUp();
-    ShipProgramFiles();
-    Form = std::make_unique<TMainForm>(Paths);
-    Messages.Messages.clear();
-  }
-  void TearDown() override {
-    Form.reset();
-    MainFormTest::TearDown();
-  }
-  QString Picture(const QString& Name) {
-    const QString Path = Root.filePath("pictures/" + Name);
-    WriteFile(Path, testing::encodeJpeg(testing::quadrants(32, 24)));
-    return Path;
-  }
   QStringList Captions() const {
     QStringList Result;
     for (int Row = 0; Row < Form->ImageList().Count(); ++Row)
@@ -68,7 +53,6 @@ class MainFormListTest : public MainFormTest {
   TImageListPanel& Panel() const { return *Form->findChild<TImageListPanel*>("gp_imageList"); }
   TImageListView& View() const { return *Panel().View(); }
 
-  std::unique_ptr<TMainForm> Form;
   QStringList Reported;
 };
 

@@ -14,18 +14,18 @@
 
 namespace lumora::test {
 
-class ScriptedMessageService final : public TMessageService {
+class ScriptedMessageService : public TMessageService {
  public:
   TModalResult ShowMessage(QWidget*, const TMessageRequest& Request) override {
     Messages.push_back(Request);
-    if (Answers.empty()) return TModalResult::mrOk;
+    if (Answers.empty()) return DefaultAnswer;
     const TModalResult Answer = Answers.front();
     Answers.pop_front();
     return Answer;
   }
   int ExecDialog(QDialog& Dialog) override {
     ++DialogsRun;
-    return OnDialog ? OnDialog(Dialog) : QDialog::Rejected;
+    return OnDialog ? OnDialog(Dialog) : 0;
   }
   bool OpenUrl(const QUrl& Url) override {
     Opened.push_back(Url);
@@ -40,6 +40,7 @@ class ScriptedMessageService final : public TMessageService {
 
   std::vector<TMessageRequest> Messages;
   std::deque<TModalResult> Answers;
+  TModalResult DefaultAnswer = TModalResult::mrOk;  // once Answers has run out
   std::function<int(QDialog&)> OnDialog;
   int DialogsRun = 0;
   QList<QUrl> Opened;
