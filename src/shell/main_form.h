@@ -141,7 +141,8 @@ class TMainForm : public QMainWindow {
   void ApplyRotation(const QList<int>& Rows, int Angle, bool WithProgress);
   // The reader parameters of a listed source, for wildcards and the animation canvas.
   const imaging::ReaderParams* SourceParams(int Row);
-  bool CheckRenamePattern();
+  // The rename settings checked before a run; a refusal shows the rename page.
+  bool RenameSettingsUsable();
   TConvertInfo BuildJob();
   void ShowCompleted(const TConvertReturnInfo& Result);
   void UpdateDestinationHistory();

@@ -28,10 +28,14 @@ namespace {
 constexpr int kHistorySize = 8;
 }  // namespace
 
-bool TMainForm::CheckRenamePattern() {
-  // The rename page keeps the source names until its own controls arrive: the pattern is the
-  // preset's, which never holds a character a file name cannot.
-  return true;
+bool TMainForm::RenameSettingsUsable() {
+  // Until the rename page has its controls, the jobs keep the source names.
+  const TPatternCheck Check =
+      CheckRenamePattern(rpOriginalName, RenamePresetPattern(rpOriginalName));
+  if (Check == TPatternCheck::Valid) return true;
+  ShowError(PatternCheckMessage(Check));
+  CommonItemClick(edRename);
+  return false;
 }
 
 TConvertInfo TMainForm::BuildJob() {
@@ -63,7 +67,7 @@ void TMainForm::ConvertClick() {
     AddImageSelectedClick();
     if (FImageList->Count() == 0) return;
   }
-  if (!CheckRenamePattern()) return;
+  if (!RenameSettingsUsable()) return;
   PruneMissingFiles();
   if (FImageList->Count() == 0) return;
 
