@@ -50,8 +50,11 @@ QVariant TImageListModel::data(const QModelIndex& Index, int Role) const {
 
 Qt::ItemFlags TImageListModel::flags(const QModelIndex& Index) const {
   if (!Index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+         Qt::ItemNeverHasChildren;
 }
+
+Qt::DropActions TImageListModel::supportedDragActions() const { return Qt::MoveAction; }
 
 QStringList TImageListModel::FileNames() const {
   QStringList Names;

@@ -43,6 +43,8 @@ class TImageListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& Index, int Role) const override;
   Qt::ItemFlags flags(const QModelIndex& Index) const override;
+  // Entries are dragged to another place in the list (the window moves them).
+  Qt::DropActions supportedDragActions() const override;
 
   int Count() const { return int(FEntries.size()); }
   const TImageEntry& Entry(int Row) const { return FEntries[size_t(Row)]; }

@@ -1,5 +1,6 @@
 #include "shell/image_list_view.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -108,7 +109,10 @@ TImageListView::TImageListView(QWidget* Parent) : QListView(Parent) {
   setItemDelegate(new TThumbnailDelegate(this));
   setAcceptDrops(true);
   setDropIndicatorShown(false);
-  setDragDropMode(QAbstractItemView::DropOnly);
+  // Thumbnails can be dragged to another place in the list; files come in from outside.
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::MoveAction);
   // Long lists scroll smoothly instead of by whole rows.
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
@@ -161,22 +165,96 @@ void TImageListView::SplitDroppedPaths(const QStringList& Paths, QStringList& Fi
   }
 }
 
+bool TImageListView::IsOwnDrag(const QDropEvent* Event) const {
+  return Event->source() == this && FDragRow >= 0;
+}
+
+int TImageListView::InsertionRow(const QPoint& Position) const {
+  const int Count = model() ? model()->rowCount() : 0;
+  const QModelIndex Under = indexAt(Position);
+  if (Under.isValid()) {
+    const QRect Cell = visualRect(Under);
+    return Position.x() < Cell.center().x() ? Under.row() : Under.row() + 1;
+  }
+  // Past the last cell of a row, or below the last row: the nearest gap on the same line.
+  for (int Row = 0; Row < Count; ++Row) {
+    const QRect Cell = visualRect(model()->index(Row, 0));
+    if (Position.y() < Cell.top()) return Row;
+    if (Position.y() <= Cell.bottom() && Position.x() < Cell.left()) return Row;
+  }
+  return Count;
+}
+
+void TImageListView::startDrag(Qt::DropActions) {
+  const QModelIndex Current = currentIndex();
+  if (!Current.isValid()) return;
+  FDragRow = Current.row();
+  // Our own drag, whose outcome only this list acts on: nothing is ever removed because some
+  // other program accepted the drop.
+  auto* Drag = new QDrag(this);
+  auto* Mime = new QMimeData;
+  Mime->setData(QStringLiteral("application/x-lumora-list-entry"), QByteArray::number(FDragRow));
+  Drag->setMimeData(Mime);
+  const QImage Thumbnail = Current.data(Qt::DecorationRole).value<QImage>();
+  if (!Thumbnail.isNull())
+    Drag->setPixmap(QPixmap::fromImage(Thumbnail.scaled(64, 64, Qt::KeepAspectRatio,
+                                                        Qt::SmoothTransformation)));
+  Drag->exec(Qt::MoveAction);
+  FDragRow = -1;
+  FInsertRow = -1;
+  viewport()->update();
+}
+
 void TImageListView::dragEnterEvent(QDragEnterEvent* Event) {
-  // Only drops from outside: dragging thumbnails within the list does not reorder them.
-  if (Event->mimeData()->hasUrls() && Event->source() == nullptr)
+  if (IsOwnDrag(Event) || (Event->mimeData()->hasUrls() && Event->source() == nullptr))
     Event->acceptProposedAction();
   else
     Event->ignore();
 }
 
 void TImageListView::dragMoveEvent(QDragMoveEvent* Event) {
-  if (Event->mimeData()->hasUrls() && Event->source() == nullptr)
+  if (IsOwnDrag(Event)) {
+    FInsertRow = InsertionRow(Event->position().toPoint());
+    viewport()->update();
     Event->acceptProposedAction();
-  else
+  } else if (Event->mimeData()->hasUrls() && Event->source() == nullptr) {
+    Event->acceptProposedAction();
+  } else {
     Event->ignore();
+  }
+}
+
+void TImageListView::dragLeaveEvent(QDragLeaveEvent* Event) {
+  FInsertRow = -1;
+  viewport()->update();
+  QListView::dragLeaveEvent(Event);
+}
+
+void TImageListView::paintEvent(QPaintEvent* Event) {
+  QListView::paintEvent(Event);
+  if (FInsertRow < 0 || !model() || model()->rowCount() == 0) return;
+  // A red line 2 pixels wide in the gap where the dragged thumbnail would land, from 10 pixels
+  // inside the top of the slot to 10 pixels inside its bottom.
+  const int Count = model()->rowCount();
+  const bool AtEnd = FInsertRow >= Count;
+  const QRect Slot = visualRect(model()->index(AtEnd ? Count - 1 : FInsertRow, 0));
+  const int X = AtEnd ? Slot.right() : Slot.left();
+  QPainter Painter(viewport());
+  Painter.fillRect(QRect(X - 1, Slot.top() + 10, 2, Slot.height() - 20), Qt::red);
 }
 
 void TImageListView::dropEvent(QDropEvent* Event) {
+  if (IsOwnDrag(Event)) {
+    const int From = FDragRow;
+    const int InsertBefore = InsertionRow(Event->position().toPoint());
+    FInsertRow = -1;
+    viewport()->update();
+    // The model is not asked to move anything itself: the window moves the entry.
+    Event->setDropAction(Qt::IgnoreAction);
+    Event->accept();
+    emit MoveRequested(From, InsertBefore);
+    return;
+  }
   QStringList Paths;
   for (const QUrl& Url : Event->mimeData()->urls())
     if (Url.isLocalFile()) Paths << Url.toLocalFile();

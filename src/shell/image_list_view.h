@@ -29,6 +29,9 @@ class TImageListView : public QListView {
   // A double click, or a click where there is no entry: the add-images command.
   void AddRequested();
   void DeletePressed();
+  // A thumbnail dragged within the list was dropped: move entry From so that it lands before
+  // the entry now at InsertBefore (the count for the end).
+  void MoveRequested(int From, int InsertBefore);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* Event) override;
@@ -37,6 +40,17 @@ class TImageListView : public QListView {
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
+  void startDrag(Qt::DropActions SupportedActions) override;
+  void dragLeaveEvent(QDragLeaveEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+
+ private:
+  // The row a drop at Position inserts before (the count for the end).
+  int InsertionRow(const QPoint& Position) const;
+  bool IsOwnDrag(const QDropEvent* Event) const;
+
+  int FDragRow = -1;    // the entry being dragged within the list
+  int FInsertRow = -1;  // where the red insertion line is drawn, or -1
 };
 
 }  // namespace lumora

@@ -97,6 +97,8 @@ class TMainForm : public QMainWindow {
   void RemoveImageAllClick();
   void SortImagesClick(QAction* Item);
   void MoveImageClick(bool Forward);
+  // Moves one entry to another place and selects it there (Move Forward/Backward, dragging).
+  void MoveDraggedImage(int Row, int Target);
   void RotateAllImageClick(int Angle);
   void RotateSelectedImageClick(int Angle);
   void UpdateImageCount();

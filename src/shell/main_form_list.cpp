@@ -52,6 +52,9 @@ void TMainForm::SetupImageList() {
   connect(Panel, &TImageListPanel::AddImagesRequested, this, &TMainForm::AddImageSelectedClick);
   connect(View, &TImageListView::AddRequested, this, &TMainForm::AddImageSelectedClick);
   connect(View, &TImageListView::DeletePressed, this, &TMainForm::RemoveImageSelectedClick);
+  connect(View, &TImageListView::MoveRequested, this, [this](int From, int InsertBefore) {
+    MoveDraggedImage(From, InsertBefore > From ? InsertBefore - 1 : InsertBefore);
+  });
   connect(Panel, &TImageListPanel::PathsDropped, this, &TMainForm::AddDroppedPaths);
   for (QAction* Add : {ui->mni_Add, Panel->AddAction()})
     connect(Add, &QAction::triggered, this, &TMainForm::AddImageSelectedClick);
@@ -232,10 +235,13 @@ void TMainForm::SortImagesClick(QAction* Item) {
 }
 
 void TMainForm::MoveImageClick(bool Forward) {
+  const int Row = ui->gp_imageList->View()->SelectedRow();
+  if (Row >= 0) MoveDraggedImage(Row, Forward ? Row - 1 : Row + 1);
+}
+
+void TMainForm::MoveDraggedImage(int Row, int Target) {
   TImageListView* View = ui->gp_imageList->View();
-  const int Row = View->SelectedRow();
-  const int Target = Forward ? Row - 1 : Row + 1;
-  if (Row < 0 || Target < 0 || Target >= FImageList->Count()) return;
+  if (Row < 0 || Target < 0 || Row == Target || Target >= FImageList->Count()) return;
   View->clearSelection();
   MoveImage(Row, Target, *FImageList);
   View->SelectRows({Target});

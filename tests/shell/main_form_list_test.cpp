@@ -163,3 +163,22 @@ TEST_F(MainFormListTest, FilesThatDisappearAreDroppedFromTheList) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormListTest, ADraggedThumbnailLandsWhereItWasDropped) {
+  Form->AddDroppedPaths({Picture("1.jpg"), Picture("2.jpg"), Picture("3.jpg")}, {});
+  // Dropped before the first entry, then after the last (the list's count).
+  emit View().MoveRequested(2, 0);
+  EXPECT_EQ(Captions(), QStringList({"3.jpg", "1.jpg", "2.jpg"}));
+  EXPECT_EQ(View().SelectedRows(), QList<int>({0}));
+  emit View().MoveRequested(0, 3);
+  EXPECT_EQ(Captions(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
+  EXPECT_EQ(View().SelectedRows(), QList<int>({2}));
+  emit View().MoveRequested(1, 1);  // dropped where it was
+  EXPECT_EQ(Captions(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
+}
+
+}  // namespace
+}  // namespace lumora
