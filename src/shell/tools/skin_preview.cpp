@@ -167,7 +167,7 @@ QGroupBox* OptionControls() {
   Disabled->setEnabled(false);
   Form->addRow(QObject::tr("Disabled:"), Disabled);
   auto* Empty = new QLineEdit;
-  Empty->setPlaceholderText("placeholder");
+  Empty->setPlaceholderText("Type a name");
   Form->addRow(QObject::tr("Empty:"), Empty);
 
   auto* Checks = new QGridLayout;
