@@ -312,6 +312,12 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
+  // While a conversion or a long list operation runs, the objects it uses must stay: the window
+  // closes once it has ended (Cancel ends it early).
+  if (FBusy) {
+    Event->ignore();
+    return;
+  }
   FormClose();
   QMainWindow::closeEvent(Event);
 }

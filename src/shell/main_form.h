@@ -204,6 +204,7 @@ class TMainForm : public QMainWindow {
   bool FStartupFailed = false;
   bool FShown = false;
   bool FClosed = false;
+  bool FBusy = false;  // a run or a long list operation is under way
 };
 
 }  // namespace lumora

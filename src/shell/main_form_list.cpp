@@ -84,6 +84,7 @@ void TMainForm::SetupImageList() {
 // ---- Adding ----
 
 void TMainForm::EnableAllControls(bool Enable) {
+  FBusy = !Enable;
   for (QWidget* Control : std::initializer_list<QWidget*>{
            menuBar(), ui->tlb_profile, ui->lst_Common, ui->pgcl_Common, ui->gp_imageList,
            ui->gp_convert})

@@ -333,3 +333,21 @@ TEST_F(MainFormTest, FormatSwitchUpdatesSummariesAndWhatOneDocumentJobsCannotDo)
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormTest, TheWindowDoesNotCloseWhileARunIsUnderWay) {
+  ShipProgramFiles();
+  TMainForm Form(Paths);
+  const QString Config = XdgPath("XDG_CONFIG_HOME", kTitle + "/config.ini");
+  Form.EnableAllControls(false);  // what a run does while it lasts
+  EXPECT_FALSE(Form.close());
+  EXPECT_FALSE(QFileInfo::exists(Config));
+  Form.EnableAllControls(true);
+  EXPECT_TRUE(Form.close());
+  EXPECT_TRUE(QFileInfo::exists(Config));
+}
+
+}  // namespace
+}  // namespace lumora
