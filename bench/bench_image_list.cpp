@@ -54,17 +54,17 @@ int main(int argc, char** argv) {
   }
   const int Count = argc > 2 ? std::max(1, atoi(argv[2])) : 500;
   QStringList Photos;
-  for (const QFileInfo& Photo : QDir(QString::fromLocal8Bit(argv[1]))
-                                    .entryInfoList({QStringLiteral("*.jpg")}, QDir::Files,
-                                                   QDir::Name))
+  for (const QFileInfo& Photo :
+       QDir(QString::fromLocal8Bit(argv[1]))
+           .entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
     Photos << Photo.absoluteFilePath();
   if (Photos.isEmpty()) {
     std::fprintf(stderr, "no .jpg files in %s\n", argv[1]);
     return 2;
   }
   QTemporaryDir Home;
-  for (const char* Var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                          "XDG_CACHE_HOME"})
+  for (const char* Var :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
     qputenv(Var, Home.filePath(Var).toUtf8());
   const QString Folder = Home.filePath("photos");
   QDir().mkpath(Folder);

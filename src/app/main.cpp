@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "shell/shell_resources.h"
 #include "shell/main_form.h"
 #include "shell/process_entry.h"
 #include "shell/program_data.h"
+#include "shell/shell_resources.h"
 
 int main(int argc, char** argv) {
   QApplication App(argc, argv);

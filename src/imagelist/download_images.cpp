@@ -24,7 +24,8 @@ QString CleanFileName(QString Name) {
     if (C.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(C)) C = u'_';
   Name = Name.trimmed();
   // Leading dots would hide the file or, as "..", name the parent.
-  while (Name.startsWith(u'.')) Name.remove(0, 1);
+  while (Name.startsWith(u'.'))
+    Name.remove(0, 1);
   return Name;
 }
 
@@ -102,8 +103,8 @@ QString DownloadFileName(const QUrl& Url, const QString& ContentExt,
   return Base + u'.' + Ext;
 }
 
-TDownloadResult DownloadImages(const QStringList& Urls, const QString& Dir,
-                               TListProgress& Progress, const TDownloadLimits& Limits) {
+TDownloadResult DownloadImages(const QStringList& Urls, const QString& Dir, TListProgress& Progress,
+                               const TDownloadLimits& Limits) {
   TDownloadResult Result;
   if (!ForceFolders(Dir)) return Result;
   const QString Folder = AddPathDelimiter(QDir::fromNativeSeparators(Dir)).replace(u'\\', u'/');

@@ -27,8 +27,8 @@ struct TDownloadResult {
   QStringList Failed;  // the addresses that gave no image
 };
 
-TDownloadResult DownloadImages(const QStringList& Urls, const QString& Dir,
-                               TListProgress& Progress, const TDownloadLimits& Limits = {});
+TDownloadResult DownloadImages(const QStringList& Urls, const QString& Dir, TListProgress& Progress,
+                               const TDownloadLimits& Limits = {});
 
 // The file name (base and extension, no folder) for an image from Url whose content is of a
 // format with the extension ContentExt: the last path element's own name, stripped of anything

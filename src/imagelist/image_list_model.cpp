@@ -25,15 +25,16 @@ QVariant TImageListModel::data(const QModelIndex& Index, int Role) const {
       if (E.Angle == 0) return E.Thumbnail;
       if (E.Shown.isNull()) {
         // Positive angles turn counter-clockwise; QTransform turns clockwise on screen.
-        E.Shown = E.Thumbnail.transformed(QTransform().rotate(-E.Angle),
-                                              Qt::SmoothTransformation);
+        E.Shown = E.Thumbnail.transformed(QTransform().rotate(-E.Angle), Qt::SmoothTransformation);
       }
       return E.Shown;
     case Qt::ToolTipRole:
       if (E.State == TThumbState::tsFailed) return E.FileName + u'\n' + E.Error;
       if (E.StoredSize.isValid())
-        return QStringLiteral("%1\n%2 x %3").arg(E.FileName).arg(E.StoredSize.width()).arg(
-            E.StoredSize.height());
+        return QStringLiteral("%1\n%2 x %3")
+            .arg(E.FileName)
+            .arg(E.StoredSize.width())
+            .arg(E.StoredSize.height());
       return E.FileName;
     case FileNameRole:
       return E.FileName;
@@ -54,12 +55,15 @@ Qt::ItemFlags TImageListModel::flags(const QModelIndex& Index) const {
          Qt::ItemNeverHasChildren;
 }
 
-Qt::DropActions TImageListModel::supportedDragActions() const { return Qt::MoveAction; }
+Qt::DropActions TImageListModel::supportedDragActions() const {
+  return Qt::MoveAction;
+}
 
 QStringList TImageListModel::FileNames() const {
   QStringList Names;
   Names.reserve(Count());
-  for (const TImageEntry& E : FEntries) Names << E.FileName;
+  for (const TImageEntry& E : FEntries)
+    Names << E.FileName;
   return Names;
 }
 
@@ -116,13 +120,16 @@ void TImageListModel::Reorder(const std::vector<int>& Order) {
   emit layoutAboutToBeChanged();
   const QModelIndexList Before = persistentIndexList();
   std::vector<int> NewRowOf(Order.size());
-  for (size_t NewRow = 0; NewRow < Order.size(); ++NewRow) NewRowOf[size_t(Order[NewRow])] = int(NewRow);
+  for (size_t NewRow = 0; NewRow < Order.size(); ++NewRow)
+    NewRowOf[size_t(Order[NewRow])] = int(NewRow);
   std::vector<TImageEntry> Sorted;
   Sorted.reserve(FEntries.size());
-  for (int Row : Order) Sorted.push_back(std::move(FEntries[size_t(Row)]));
+  for (int Row : Order)
+    Sorted.push_back(std::move(FEntries[size_t(Row)]));
   FEntries = std::move(Sorted);
   QModelIndexList After;
-  for (const QModelIndex& Old : Before) After << index(NewRowOf[size_t(Old.row())]);
+  for (const QModelIndex& Old : Before)
+    After << index(NewRowOf[size_t(Old.row())]);
   changePersistentIndexList(Before, After);
   emit layoutChanged();
 }

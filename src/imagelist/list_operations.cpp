@@ -12,7 +12,9 @@ namespace lumora {
 
 namespace {
 
-int Direction(TSortType Type) { return Type == stAscend ? 1 : -1; }
+int Direction(TSortType Type) {
+  return Type == stAscend ? 1 : -1;
+}
 
 // Lower-cases A to Z only, as the name comparison wants; other letters keep their case.
 QString AsciiLower(const QString& Text) {
@@ -22,7 +24,9 @@ QString AsciiLower(const QString& Text) {
   return Result;
 }
 
-int Sign(qint64 Value) { return Value < 0 ? -1 : (Value > 0 ? 1 : 0); }
+int Sign(qint64 Value) {
+  return Value < 0 ? -1 : (Value > 0 ? 1 : 0);
+}
 
 // The extension with its dot, case kept; empty without a dot in the file name.
 QString ExtensionOf(const QString& Path) {
@@ -32,7 +36,9 @@ QString ExtensionOf(const QString& Path) {
 }
 
 // Local time truncated to whole seconds: entries modified within the same second are equal.
-qint64 SecondsOf(const QDateTime& Time) { return Time.toSecsSinceEpoch(); }
+qint64 SecondsOf(const QDateTime& Time) {
+  return Time.toSecsSinceEpoch();
+}
 
 }  // namespace
 
@@ -90,8 +96,8 @@ int CompareByName(const TImageEntry& A, const TImageEntry& B, TSortType Type) {
 
 int CompareByDate(const TImageEntry& A, const TImageEntry& B, TSortType Type) {
   if (!QFileInfo::exists(A.FileName) || !QFileInfo::exists(B.FileName)) return 0;
-  const qint64 Difference = SecondsOf(GetFileModifiedTime(A.FileName)) -
-                            SecondsOf(GetFileModifiedTime(B.FileName));
+  const qint64 Difference =
+      SecondsOf(GetFileModifiedTime(A.FileName)) - SecondsOf(GetFileModifiedTime(B.FileName));
   if (Difference != 0) return Sign(Difference) * Direction(Type);
   return CompareByName(A, B, Type);
 }
@@ -108,7 +114,8 @@ int CompareByType(const TImageEntry& A, const TImageEntry& B, TSortType Type) {
   const QString ExtB = ExtensionOf(B.FileName);
   const qsizetype Common = std::min(ExtA.size(), ExtB.size());
   for (qsizetype I = 0; I < Common; ++I)
-    if (ExtA[I] != ExtB[I]) return Sign(int(ExtA[I].unicode()) - int(ExtB[I].unicode())) * Direction(Type);
+    if (ExtA[I] != ExtB[I])
+      return Sign(int(ExtA[I].unicode()) - int(ExtB[I].unicode())) * Direction(Type);
   // Equal, or one a prefix of the other (.tif and .tiff): the names decide.
   return CompareByName(A, B, Type);
 }
@@ -122,9 +129,8 @@ std::vector<int> SortedOrder(const TImageListModel& Model, TSortMode Mode, TSort
   std::iota(Order.begin(), Order.end(), 0);
   // Stable: a comparison that has no preference (a missing file) keeps the list's order, and a
   // merge sort stays safe with such a comparison.
-  std::stable_sort(Order.begin(), Order.end(), [&](int L, int R) {
-    return Compare(Model.Entry(L), Model.Entry(R), Type) < 0;
-  });
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](int L, int R) { return Compare(Model.Entry(L), Model.Entry(R), Type) < 0; });
   return Order;
 }
 

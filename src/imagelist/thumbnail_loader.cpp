@@ -9,8 +9,7 @@
 
 namespace lumora {
 
-TThumbnailResult LoadThumbnail(const QString& FileName, QSize Box,
-                               const std::atomic<bool>* Abort) {
+TThumbnailResult LoadThumbnail(const QString& FileName, QSize Box, const std::atomic<bool>* Abort) {
   TThumbnailResult Result;
   imaging::Result<imaging::ReaderParams> Info = imaging::readInfo(FileName);
   if (!Info) {
@@ -84,6 +83,8 @@ void TThumbnailLoader::Cancel() {
   FPending = 0;
 }
 
-void TThumbnailLoader::WaitForDone() { FPool.waitForDone(); }
+void TThumbnailLoader::WaitForDone() {
+  FPool.waitForDone();
+}
 
 }  // namespace lumora

@@ -35,8 +35,7 @@ class TMarshallingObserver final : public TRunObserver {
   TMarshallingObserver(TRunObserver& Window, QObject& WindowContext)
       : FWindow(Window), FContext(WindowContext) {}
 
-  TModalResult ShowMessage(TMsgDlgType Type, TMsgDlgButtons Buttons,
-                           const QString& Text) override {
+  TModalResult ShowMessage(TMsgDlgType Type, TMsgDlgButtons Buttons, const QString& Text) override {
     return CallOn(FContext, [&] { return FWindow.ShowMessage(Type, Buttons, Text); });
   }
   TSameNameAnswer AskSameName(const QString& Tip, const QString& Path) override {

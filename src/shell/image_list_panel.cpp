@@ -1,15 +1,15 @@
-#include "shell/shell_resources.h"
 #include "shell/image_list_panel.h"
+#include "shell/shell_resources.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -80,11 +80,13 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
 
   // The list's context menu.
   FListView->setContextMenuPolicy(Qt::ActionsContextMenu);
-  for (QAction* Item : {act_add, act_addFolder, act_addFromURL}) FListView->addAction(Item);
+  for (QAction* Item : {act_add, act_addFolder, act_addFromURL})
+    FListView->addAction(Item);
   auto* Separator1 = new QAction(this);
   Separator1->setSeparator(true);
   FListView->addAction(Separator1);
-  for (QAction* Item : {act_remove, act_removeAll}) FListView->addAction(Item);
+  for (QAction* Item : {act_remove, act_removeAll})
+    FListView->addAction(Item);
   auto* Separator2 = new QAction(this);
   Separator2->setSeparator(true);
   FListView->addAction(Separator2);
@@ -130,9 +132,11 @@ QWidget* TImageListPanel::BuildToolBar() {
     return Button;
   };
   auto AddGap = [&] { Row->addSpacing(6); };
-  for (QAction* Action : {act_add, act_addFolder, act_addFromURL}) AddButton(Action);
+  for (QAction* Action : {act_add, act_addFolder, act_addFromURL})
+    AddButton(Action);
   AddGap();
-  for (QAction* Action : {act_remove, act_removeAll}) AddButton(Action);
+  for (QAction* Action : {act_remove, act_removeAll})
+    AddButton(Action);
   AddGap();
 
   pm_sort = new QMenu(Bar);
@@ -147,9 +151,11 @@ QWidget* TImageListPanel::BuildToolBar() {
   btn_sort->setAutoRaise(true);
   btn_sort->setIconSize(QSize(kCommandIconSize, kCommandIconSize));
   Row->addWidget(btn_sort);
-  for (QAction* Action : {act_moveForward, act_moveBackward}) AddButton(Action);
+  for (QAction* Action : {act_moveForward, act_moveBackward})
+    AddButton(Action);
   AddGap();
-  for (QAction* Action : {act_rotateLeft, act_rotateRight}) AddButton(Action);
+  for (QAction* Action : {act_rotateLeft, act_rotateRight})
+    AddButton(Action);
 
   pm_rotateAll = new QMenu(Bar);
   pm_rotateAll->setObjectName(QStringLiteral("pm_rotateAll"));
@@ -210,20 +216,26 @@ void TImageListPanel::ShowAddTip(bool Show) {
   FViewStack->setCurrentWidget(Show ? static_cast<QWidget*>(FTip) : FListView);
 }
 
-bool TImageListPanel::AddTipShown() const { return FViewStack->currentWidget() == FTip; }
+bool TImageListPanel::AddTipShown() const {
+  return FViewStack->currentWidget() == FTip;
+}
 
 void TImageListPanel::SetImageCount(int Count) {
   lbl_imageCount->setText(Count == 0 ? tr("No images") : QString::number(Count) + tr(" images"));
 }
 
-QString TImageListPanel::ImageCountText() const { return lbl_imageCount->text(); }
+QString TImageListPanel::ImageCountText() const {
+  return lbl_imageCount->text();
+}
 
 void TImageListPanel::SetOutputInfo(const QString& Text) {
   FOutputInfo->setText(Text);
   FOutputInfo->repaint();
 }
 
-QString TImageListPanel::OutputInfo() const { return FOutputInfo->text(); }
+QString TImageListPanel::OutputInfo() const {
+  return FOutputInfo->text();
+}
 
 bool TImageListPanel::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == FView) {

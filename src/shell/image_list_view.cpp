@@ -54,8 +54,8 @@ class TThumbnailDelegate final : public QStyledItemDelegate {
     const auto State = TThumbState(Index.data(TImageListModel::StateRole).toInt());
     const QImage Thumbnail = Index.data(Qt::DecorationRole).value<QImage>();
     if (State == TThumbState::tsReady && !Thumbnail.isNull()) {
-      const QSize Shown = Thumbnail.size().scaled(Picture.size().boundedTo(Thumbnail.size()),
-                                                  Qt::KeepAspectRatio);
+      const QSize Shown =
+          Thumbnail.size().scaled(Picture.size().boundedTo(Thumbnail.size()), Qt::KeepAspectRatio);
       const QRect Target(Picture.center().x() - Shown.width() / 2 + 1,
                          Picture.center().y() - Shown.height() / 2 + 1, Shown.width(),
                          Shown.height());
@@ -69,8 +69,7 @@ class TThumbnailDelegate final : public QStyledItemDelegate {
       Painter->drawRoundedRect(Mark, 3, 3);
       Painter->drawLine(Mark.topLeft() + QPoint(4, 4), Mark.bottomRight() - QPoint(4, 4));
       Painter->setPen(QColor(0xC0, 0x39, 0x2B));
-      Painter->drawText(QRect(Picture.left(), Mark.bottom() + 2, Picture.width(),
-                              Metrics.height()),
+      Painter->drawText(QRect(Picture.left(), Mark.bottom() + 2, Picture.width(), Metrics.height()),
                         Qt::AlignCenter, QObject::tr("Cannot read"));
     } else {
       Painter->setPen(Qt::NoPen);
@@ -79,9 +78,9 @@ class TThumbnailDelegate final : public QStyledItemDelegate {
     }
 
     Painter->setPen(Option.palette.color(QPalette::Text));
-    Painter->drawText(Caption, Qt::AlignCenter,
-                      Metrics.elidedText(Index.data(Qt::DisplayRole).toString(), Qt::ElideLeft,
-                                         Caption.width()));
+    Painter->drawText(
+        Caption, Qt::AlignCenter,
+        Metrics.elidedText(Index.data(Qt::DisplayRole).toString(), Qt::ElideLeft, Caption.width()));
     if (Option.state & QStyle::State_HasFocus && Selected) {
       Painter->setPen(QPen(kHighlight.darker(160), 1, Qt::DotLine));
       Painter->setBrush(Qt::NoBrush);
@@ -120,7 +119,8 @@ TImageListView::TImageListView(QWidget* Parent) : QListView(Parent) {
 QList<int> TImageListView::SelectedRows() const {
   QList<int> Rows;
   if (!selectionModel()) return Rows;
-  for (const QModelIndex& Index : selectionModel()->selectedIndexes()) Rows << Index.row();
+  for (const QModelIndex& Index : selectionModel()->selectedIndexes())
+    Rows << Index.row();
   std::sort(Rows.begin(), Rows.end());
   return Rows;
 }
@@ -197,8 +197,8 @@ void TImageListView::startDrag(Qt::DropActions) {
   Drag->setMimeData(Mime);
   const QImage Thumbnail = Current.data(Qt::DecorationRole).value<QImage>();
   if (!Thumbnail.isNull())
-    Drag->setPixmap(QPixmap::fromImage(Thumbnail.scaled(64, 64, Qt::KeepAspectRatio,
-                                                        Qt::SmoothTransformation)));
+    Drag->setPixmap(QPixmap::fromImage(
+        Thumbnail.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   Drag->exec(Qt::MoveAction);
   FDragRow = -1;
   FInsertRow = -1;
@@ -271,8 +271,7 @@ void TImageListView::mouseDoubleClickEvent(QMouseEvent* Event) {
 
 void TImageListView::mousePressEvent(QMouseEvent* Event) {
   QListView::mousePressEvent(Event);
-  if (Event->button() == Qt::LeftButton && model() && model()->rowCount() == 0)
-    emit AddRequested();
+  if (Event->button() == Qt::LeftButton && model() && model()->rowCount() == 0) emit AddRequested();
 }
 
 void TImageListView::keyPressEvent(QKeyEvent* Event) {

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
@@ -20,6 +20,7 @@
 #include "imagelist/rotation_list.h"
 #include "imagelist/thumbnail_loader.h"
 #include "imagelist/utility.h"
+#include "imaging/registry.h"
 #include "profilestore/profile_store_loader.h"
 #include "shell/dialogs/about_dlg.h"
 #include "shell/dialogs/load_from_url_dlg.h"
@@ -53,7 +54,23 @@ constexpr QSize kClientSize(977, 696);
 // The smallest window is 980 x 727 with its frame; this is its client area.
 constexpr QSize kMinimumClientSize(972, 696);
 
-QString Title() { return QString::fromUtf16(kApplicationTitle); }
+// Every extension a reader of ours takes, then everything.
+QString BuiltInImageFilter() {
+  QStringList Masks;
+  for (const imaging::FormatEntry* Entry : imaging::registeredFormats()) {
+    if (!Entry->read) continue;  // written only, such as PDF
+    for (const QString& Ext : Entry->extensions)
+      Masks << QStringLiteral("*.") + Ext;
+  }
+  Masks.removeDuplicates();
+  return QCoreApplication::translate("TMainForm", "All supported images") + QStringLiteral(" (") +
+         Masks.join(u' ') + QStringLiteral(");;") +
+         QCoreApplication::translate("TMainForm", "All files") + QStringLiteral(" (*)");
+}
+
+QString Title() {
+  return QString::fromUtf16(kApplicationTitle);
+}
 
 }  // namespace
 
@@ -70,7 +87,9 @@ TMainForm::TMainForm(const TShellPaths& Paths, QWidget* Parent)
   FormCreate();
 }
 
-TMainForm::~TMainForm() { FormClose(); }
+TMainForm::~TMainForm() {
+  FormClose();
+}
 
 void TMainForm::ArrangeFrame() {
   // The module list and the pages keep their widths; the image list takes the rest.
@@ -128,8 +147,8 @@ void TMainForm::LoadProgramFiles() {
   else
     ShowError(tr("Can't load image filter.") + QStringLiteral("\n\rCheck file \"") +
               QDir::toNativeSeparators(FilterFile) + QStringLiteral("\" exists."));
-  // The form's own filter stays when the file is missing.
-  if (FImageFilter.isEmpty()) FImageFilter = tr("All files (*)");
+  // Without the file the dialog offers what our readers read.
+  if (FImageFilter.isEmpty()) FImageFilter = BuiltInImageFilter();
 }
 
 void TMainForm::CreateSharedObjects() {
@@ -187,13 +206,12 @@ void TMainForm::ApplyInitialSettings() {
   // Choosing a stored profile arrives with the profile commands; the list shows what is stored.
   cbb_profileList->setEnabled(false);
 
-  auto* Feedback = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                  .arg(kFeedbackPage, tr("Submit Feedback")),
-                              ui->sb_status);
-  Feedback->setObjectName(QStringLiteral("lbl_submitFeedback"));
-  auto* Home =
-      new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(kHomePage, tr("Home Page")),
+  auto* Feedback =
+      new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(kFeedbackPage, tr("Submit Feedback")),
                  ui->sb_status);
+  Feedback->setObjectName(QStringLiteral("lbl_submitFeedback"));
+  auto* Home = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(kHomePage, tr("Home Page")),
+                          ui->sb_status);
   Home->setObjectName(QStringLiteral("lbl_homePage"));
   for (QLabel* Link : {Feedback, Home}) {
     Link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -287,7 +305,8 @@ void TMainForm::FillProfileList() {
   FIsProfileFill = true;
   cbb_profileList->clear();
   cbb_profileList->addItem(tr("Custom"));
-  for (const TProfile* Profile : FProfileStore->GetProfiles()) cbb_profileList->addItem(Profile->Name);
+  for (const TProfile* Profile : FProfileStore->GetProfiles())
+    cbb_profileList->addItem(Profile->Name);
   if (FProfileIdx < 0 || FProfileIdx >= cbb_profileList->count()) FProfileIdx = 0;
   cbb_profileList->setCurrentIndex(FProfileIdx);
   FIsProfileFill = WasFilling;
@@ -351,7 +370,9 @@ void TMainForm::changeEvent(QEvent* Event) {
 
 // ---- Menu commands ----
 
-void TMainForm::ProgramExitClick() { close(); }
+void TMainForm::ProgramExitClick() {
+  close();
+}
 
 void TMainForm::SkinChooseClick() {
   QFileDialog Dialog(this, tr("Open file"), FSkinDialogDir, tr("skin file (*.skn *.ini)"));

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "shell/module_list.h"
 #include "engine/records.h"
 #include "imaging/image.h"
+#include "shell/module_list.h"
 #include "shell/program_data.h"
 
 class QAction;
@@ -41,8 +41,8 @@ class TSettingsFile;
 
 // Where the window finds what ships with the program; tests point these at their own folders.
 struct TShellPaths {
-  QString DataFolder;  // const.dat, filter.xml (trailing "/")
-  QString SkinFolder;  // Zozavez.skn and other skins (trailing "/")
+  QString DataFolder;               // const.dat, filter.xml (trailing "/")
+  QString SkinFolder;               // Zozavez.skn and other skins (trailing "/")
   QStringList ProfileLibraryPaths;  // candidates for libProfileManager.so
 };
 TShellPaths DefaultShellPaths();

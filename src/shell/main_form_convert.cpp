@@ -45,7 +45,8 @@ TConvertInfo TMainForm::BuildJob() {
   Job.InOneDoc = FFormatPanel->IsOneDocument();
   Job.DesFolder = ui->gp_convert->DestinationText();
   Job.PreNameIdx = rpOriginalName;
-  Job.EdtName = Job.InOneDoc ? FFormatPanel->OneDocumentName() : RenamePresetPattern(rpOriginalName);
+  Job.EdtName =
+      Job.InOneDoc ? FFormatPanel->OneDocumentName() : RenamePresetPattern(rpOriginalName);
   const qsizetype Tested = ui->gp_convert->SaveInSourceFolder() ? 0 : Job.DesFolder.size();
   if (Job.EdtName.size() > kMaxOutputPath - Tested)
     Job.EdtName = CutDocumentName(Job.EdtName, Job.DesFolder);

@@ -85,9 +85,9 @@ void TMainForm::SetupImageList() {
 
 void TMainForm::EnableAllControls(bool Enable) {
   FBusy = !Enable;
-  for (QWidget* Control : std::initializer_list<QWidget*>{
-           menuBar(), ui->tlb_profile, ui->lst_Common, ui->pgcl_Common, ui->gp_imageList,
-           ui->gp_convert})
+  for (QWidget* Control :
+       std::initializer_list<QWidget*>{menuBar(), ui->tlb_profile, ui->lst_Common, ui->pgcl_Common,
+                                       ui->gp_imageList, ui->gp_convert})
     Control->setEnabled(Enable);
 }
 
@@ -134,8 +134,8 @@ void TMainForm::AddImageFolderClick() {
   if (!FImageManager) return ShowError(tr("ImageManager.dll is invalid."));
   QString Folder = FSelFolderDir;
   bool Recursive = FRecursive;
-  if (!RunSelectFolderDialog(Folder, Recursive, FSkinName, kAddFolderFlags,
-                             tr("Select A Folder"), this))
+  if (!RunSelectFolderDialog(Folder, Recursive, FSkinName, kAddFolderFlags, tr("Select A Folder"),
+                             this))
     return;
   FSelFolderDir = Folder;
   FRecursive = Recursive;
@@ -161,7 +161,8 @@ void TMainForm::AddImageformURLClick() {
 
 void TMainForm::AddDroppedPaths(const QStringList& Files, const QStringList& Folders) {
   if (!Files.isEmpty()) AddImagesWithFrame({mdAddSelected, Files, {}, false});
-  for (const QString& Folder : Folders) AddImagesWithFrame({mdAddFolder, {}, Folder, false});
+  for (const QString& Folder : Folders)
+    AddImagesWithFrame({mdAddFolder, {}, Folder, false});
 }
 
 // ---- Removing ----
@@ -169,7 +170,8 @@ void TMainForm::AddDroppedPaths(const QStringList& Files, const QStringList& Fol
 void TMainForm::RemoveImageSelectedClick() {
   if (!FImageManager) return ShowError(tr("Can't load ImageManager.dll"));
   const QList<int> Rows = ui->gp_imageList->View()->SelectedRows();
-  for (int Row : Rows) RemoveRotation(*FRotationList, FImageList->FileName(Row));
+  for (int Row : Rows)
+    RemoveRotation(*FRotationList, FImageList->FileName(Row));
   RemoveImages(mdRemoveSelected, Rows, *FImageList);
   UpdateImageCount();
   UpdateSelectionButtons();
@@ -224,7 +226,8 @@ void TMainForm::SortImagesClick(QAction* Item) {
 
   TImageListView* View = ui->gp_imageList->View();
   QStringList Selected;
-  for (int Row : View->SelectedRows()) Selected << FImageList->FileName(Row);
+  for (int Row : View->SelectedRows())
+    Selected << FImageList->FileName(Row);
   SortImages(FSortMode, FSortType, *FImageList);
   QList<int> Rows;
   for (const QString& Path : Selected) {
@@ -270,7 +273,8 @@ void TMainForm::ApplyRotation(const QList<int>& Rows, int Angle, bool WithProgre
 
 void TMainForm::RotateAllImageClick(int Angle) {
   QList<int> Rows;
-  for (int Row = 0; Row < FImageList->Count(); ++Row) Rows << Row;
+  for (int Row = 0; Row < FImageList->Count(); ++Row)
+    Rows << Row;
   ApplyRotation(Rows, Angle, true);
 }
 
@@ -299,7 +303,8 @@ void TMainForm::UpdateSelectionButtons() {
   TImageListPanel* Panel = ui->gp_imageList;
   const QList<int> Rows = Panel->View()->SelectedRows();
   const bool Selected = !Rows.isEmpty();
-  for (QAction* Remove : {ui->mni_Remove, Panel->RemoveAction()}) Remove->setEnabled(Selected);
+  for (QAction* Remove : {ui->mni_Remove, Panel->RemoveAction()})
+    Remove->setEnabled(Selected);
   Panel->RotateLeftAction()->setEnabled(Selected);
   Panel->RotateRightAction()->setEnabled(Selected);
   const int Row = Panel->View()->SelectedRow();

@@ -65,23 +65,33 @@ TMessageService* GInstalled = nullptr;
 
 }  // namespace
 
-TMessageService& MessageService() { return GInstalled ? *GInstalled : RealService(); }
+TMessageService& MessageService() {
+  return GInstalled ? *GInstalled : RealService();
+}
 
 TModalResult ShowMessageBox(QWidget* Parent, TMsgDlgType Type, TMsgDlgButtons Buttons,
                             const QString& Caption, const QString& Text) {
   return MessageService().ShowMessage(Parent, TMessageRequest{Type, Buttons, Caption, Text});
 }
 
-int ExecDialog(QDialog& Dialog) { return MessageService().ExecDialog(Dialog); }
+int ExecDialog(QDialog& Dialog) {
+  return MessageService().ExecDialog(Dialog);
+}
 
-bool TMessageService::OpenUrl(const QUrl& Url) { return QDesktopServices::openUrl(Url); }
+bool TMessageService::OpenUrl(const QUrl& Url) {
+  return QDesktopServices::openUrl(Url);
+}
 
-bool OpenUrl(const QUrl& Url) { return MessageService().OpenUrl(Url); }
+bool OpenUrl(const QUrl& Url) {
+  return MessageService().OpenUrl(Url);
+}
 
 TScopedMessageService::TScopedMessageService(TMessageService& Service) : FPrevious(GInstalled) {
   GInstalled = &Service;
 }
 
-TScopedMessageService::~TScopedMessageService() { GInstalled = FPrevious; }
+TScopedMessageService::~TScopedMessageService() {
+  GInstalled = FPrevious;
+}
 
 }  // namespace lumora

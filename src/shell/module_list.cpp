@@ -1,5 +1,5 @@
-#include "shell/shell_resources.h"
 #include "shell/module_list.h"
+#include "shell/shell_resources.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,19 +20,32 @@ constexpr int kEntryHeight = 50;
 // and a grey one while it is switched off.
 QString IconFileOf(int ImageIndex) {
   switch (ImageIndex) {
-    case 0: return QStringLiteral("formats");
-    case 8: return QStringLiteral("resize");
-    case 14: return QStringLiteral("resize-off");
-    case 9: return QStringLiteral("watermark");
-    case 15: return QStringLiteral("watermark-off");
-    case 10: return QStringLiteral("rename");
-    case 17: return QStringLiteral("corrections");
-    case 11: return QStringLiteral("corrections-off");
-    case 12: return QStringLiteral("border");
-    case 18: return QStringLiteral("border-off");
-    case 19: return QStringLiteral("crop");
-    case 20: return QStringLiteral("crop-off");
-    default: return QString();
+    case 0:
+      return QStringLiteral("formats");
+    case 8:
+      return QStringLiteral("resize");
+    case 14:
+      return QStringLiteral("resize-off");
+    case 9:
+      return QStringLiteral("watermark");
+    case 15:
+      return QStringLiteral("watermark-off");
+    case 10:
+      return QStringLiteral("rename");
+    case 17:
+      return QStringLiteral("corrections");
+    case 11:
+      return QStringLiteral("corrections-off");
+    case 12:
+      return QStringLiteral("border");
+    case 18:
+      return QStringLiteral("border-off");
+    case 19:
+      return QStringLiteral("crop");
+    case 20:
+      return QStringLiteral("crop-off");
+    default:
+      return QString();
   }
 }
 
@@ -49,7 +62,8 @@ class TModuleDelegate final : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     const QFontMetrics Metrics(Option.font);
-    if (Index.row() == 0) return {Option.rect.width(), std::max(kHeaderHeight, Metrics.height() + 8)};
+    if (Index.row() == 0)
+      return {Option.rect.width(), std::max(kHeaderHeight, Metrics.height() + 8)};
     // Title plus two summary lines must fit, also with large fonts.
     return {Option.rect.width(), std::max(kEntryHeight, 3 * Metrics.lineSpacing() + 8)};
   }
@@ -94,7 +108,8 @@ class TModuleDelegate final : public QStyledItemDelegate {
     Painter->setPen(SummaryColor);
     int Y = TextRect.top() + BoldMetrics.lineSpacing();
     // The summary's own line breaks (CR) decide the lines; at most two are shown.
-    const QStringList Lines = QString(Caption).replace(QLatin1String("\r\n"), QLatin1String("\r"))
+    const QStringList Lines = QString(Caption)
+                                  .replace(QLatin1String("\r\n"), QLatin1String("\r"))
                                   .split(QRegularExpression(QStringLiteral("[\r\n]")));
     for (int I = 0; I < std::min<qsizetype>(2, Lines.size()); ++I) {
       Painter->drawText(QRect(TextRect.left(), Y, TextRect.width(), Metrics.lineSpacing()),
@@ -109,7 +124,7 @@ class TModuleDelegate final : public QStyledItemDelegate {
 }  // namespace
 
 QString ModuleTitle(TEditModule Module) {
-  static const char* const kTitles[kModuleCount] = {"Formats", "Resize", "Watermark", "Rename",
+  static const char* const kTitles[kModuleCount] = {"Formats",     "Resize", "Watermark", "Rename",
                                                     "Corrections", "Border", "Crop"};
   return QApplication::translate("TModuleList", kTitles[Module]);
 }
@@ -162,6 +177,8 @@ int TModuleList::ImageIndex(int Position) const {
                                                    : -1;
 }
 
-void TModuleList::SelectModule(TEditModule Module) { setCurrentRow(int(Module) + 1); }
+void TModuleList::SelectModule(TEditModule Module) {
+  setCurrentRow(int(Module) + 1);
+}
 
 }  // namespace lumora

@@ -19,8 +19,9 @@ bool IsMiniMode(const QStringList& Arguments) {
 
 int RunMiniMode() {
   const QString Text = QCoreApplication::translate(
-      "lumora", "Mini mode is not available in this version. Start the program without "
-                "arguments for the main window, or use lumora-cli for one-shot conversions.");
+      "lumora",
+      "Mini mode is not available in this version. Start the program without "
+      "arguments for the main window, or use lumora-cli for one-shot conversions.");
   std::fprintf(stderr, "%s\n", qPrintable(Text));
   ShowMessageBox(nullptr, TMsgDlgType::mtError, mbOK, QString::fromUtf16(kApplicationTitle), Text);
   return kExitUsage;

@@ -89,7 +89,8 @@ QString ToQtFileFilter(const QString& PipeFilter) {
   for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
     const QString& Name = Parts[I];
     QStringList Masks = Parts[I + 1].split(u';', Qt::SkipEmptyParts);
-    for (QString& Mask : Masks) Mask = Mask.trimmed();
+    for (QString& Mask : Masks)
+      Mask = Mask.trimmed();
     const QString MaskText = Masks.join(u' ');
     // Qt takes the masks from the last parentheses of the name.
     if (Name.contains(u'(') && Name.trimmed().endsWith(u')'))
@@ -128,7 +129,8 @@ QString TemporaryFilesFolder(const QString& AppName) {
 void EmptyFolderFiles(const QString& Folder) {
   QDir Dir(Folder);
   const QStringList Files = Dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& Name : Files) Dir.remove(Name);
+  for (const QString& Name : Files)
+    Dir.remove(Name);
 }
 
 }  // namespace lumora

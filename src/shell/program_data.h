@@ -50,9 +50,9 @@ QString AppNameOf(const TProgramInfo* Info);
 QString ShippedFolder(const QString& Name);
 
 // The per-user folders of the program, with a trailing "/" (not created).
-QString ProfileStoreFolder(const QString& AppName);   // $XDG_DATA_HOME/<AppName>/profile/
-QString ResizePresetFolder(const QString& AppName);   // .../profile/preset/
-QString TemporaryFilesFolder(const QString& AppName); // $XDG_CACHE_HOME/<AppName>/tmp/
+QString ProfileStoreFolder(const QString& AppName);    // $XDG_DATA_HOME/<AppName>/profile/
+QString ResizePresetFolder(const QString& AppName);    // .../profile/preset/
+QString TemporaryFilesFolder(const QString& AppName);  // $XDG_CACHE_HOME/<AppName>/tmp/
 
 // Deletes every file directly inside the folder; sub-folders stay.
 void EmptyFolderFiles(const QString& Folder);

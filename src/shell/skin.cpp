@@ -64,7 +64,9 @@ std::optional<QString> LoadSkinStyleSheet(const QString& FileName) {
   return QString::fromUtf8(Bytes);
 }
 
-QByteArray PackSkin(const QString& StyleSheet) { return qCompress(StyleSheet.toUtf8(), 9); }
+QByteArray PackSkin(const QString& StyleSheet) {
+  return qCompress(StyleSheet.toUtf8(), 9);
+}
 
 bool ApplySkin(QWidget& Window, const QString& SkinName) {
   const std::optional<QString> Sheet = LoadSkinStyleSheet(SkinName);

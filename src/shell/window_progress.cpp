@@ -47,7 +47,9 @@ void TDialogListProgress::Step() {
   }
 }
 
-bool TDialogListProgress::IsCancel() { return FDialog->IsCancel(); }
+bool TDialogListProgress::IsCancel() {
+  return FDialog->IsCancel();
+}
 
 void TDialogListProgress::End() {
   FDialog->hide();

@@ -22,8 +22,7 @@ class TWindowRunObserver final : public TRunObserver, public TConvertAsker {
   TWindowRunObserver(QWidget* MainWindow, QString SkinName);
   ~TWindowRunObserver() override;
 
-  TModalResult ShowMessage(TMsgDlgType Type, TMsgDlgButtons Buttons,
-                           const QString& Text) override;
+  TModalResult ShowMessage(TMsgDlgType Type, TMsgDlgButtons Buttons, const QString& Text) override;
   // The engine's question about an existing one-document output (no "Apply to all").
   TSameNameAnswer AskSameName(const QString& Tip, const QString& Path) override;
   // The output names' questions, with "Apply to all".

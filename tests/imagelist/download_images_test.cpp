@@ -47,7 +47,8 @@ class LocalServer {
     const QByteArray Path = Pending[Socket].split(' ').value(1).split('?').value(0);
     Pending.erase(Socket);
     const auto Found = Routes.find(Path);
-    const Response R = Found != Routes.end() ? Found->second : Response{"404 Not Found", "", "", false};
+    const Response R =
+        Found != Routes.end() ? Found->second : Response{"404 Not Found", "", "", false};
     if (R.Stall) return;
     Socket->write("HTTP/1.1 " + R.Status + "\r\n" + R.Headers);
     if (!R.Headers.contains("Content-Length"))
@@ -93,9 +94,8 @@ TEST_F(DownloadTest, SavesUnderTheLastPathElementMadeUnique) {
   QDir().mkpath(Folder());
   QFile(Folder() + "/photo.jpg").open(QIODevice::WriteOnly);
   QFile(Folder() + "/photo_001.jpg").open(QIODevice::WriteOnly);
-  const TDownloadResult R =
-      DownloadImages({Server.Url("/photo.jpg"), Server.Url("/q/photo.jpg?size=big")}, Folder(),
-                     Progress);
+  const TDownloadResult R = DownloadImages(
+      {Server.Url("/photo.jpg"), Server.Url("/q/photo.jpg?size=big")}, Folder(), Progress);
   EXPECT_EQ(R.Saved, QStringList({Folder() + "/photo_002.jpg", Folder() + "/photo_003.jpg"}));
   EXPECT_TRUE(R.Failed.isEmpty());
   EXPECT_EQ(Read(Folder() + "/photo_002.jpg"), Jpeg);
@@ -120,9 +120,13 @@ TEST_F(DownloadTest, RefusesWhatIsNotASafeImage) {
   TDownloadLimits Limits;
   Limits.TimeoutMs = 300;
   Limits.MaxBytes = 100000;
-  const QStringList Urls = {Server.Url("/page.jpg"), Server.Url("/huge.jpg"),
-                            Server.Url("/stall.jpg"), Server.Url("/missing.jpg"),
-                            "file:///etc/passwd", "ftp://127.0.0.1/a.jpg", "not a url"};
+  const QStringList Urls = {Server.Url("/page.jpg"),
+                            Server.Url("/huge.jpg"),
+                            Server.Url("/stall.jpg"),
+                            Server.Url("/missing.jpg"),
+                            "file:///etc/passwd",
+                            "ftp://127.0.0.1/a.jpg",
+                            "not a url"};
   const TDownloadResult R = DownloadImages(Urls, Folder(), Progress, Limits);
   EXPECT_TRUE(R.Saved.isEmpty());
   EXPECT_EQ(R.Failed, Urls);
@@ -132,9 +136,8 @@ TEST_F(DownloadTest, RefusesWhatIsNotASafeImage) {
 TEST_F(DownloadTest, NamesCannotLeaveTheFolder) {
   Server.Routes["/a/..%2F..%2Fescape.jpg"] = {"200 OK", "", Jpeg};
   Server.Routes["/dir/"] = {"200 OK", "", Jpeg};
-  const TDownloadResult R =
-      DownloadImages({Server.Url("/a/..%2F..%2Fescape.jpg"), Server.Url("/dir/")}, Folder(),
-                     Progress);
+  const TDownloadResult R = DownloadImages(
+      {Server.Url("/a/..%2F..%2Fescape.jpg"), Server.Url("/dir/")}, Folder(), Progress);
   ASSERT_EQ(R.Saved.size(), 2);
   for (const QString& Path : R.Saved)
     EXPECT_EQ(QFileInfo(Path).absolutePath(), QDir(Folder()).absolutePath()) << Path.toStdString();
@@ -145,7 +148,7 @@ TEST(DownloadFileName, KeepsAMatchingExtensionAndReplacesAWrongOne) {
   const QStringList Jpeg = {"jpg", "jpeg", "jpe"};
   const std::pair<const char*, const char*> Cases[] = {
       {"http://x/photo.JPEG", "photo.jpeg"},
-      {"http://x/photo.png", "photo.jpg"},   // JPEG content under a PNG name
+      {"http://x/photo.png", "photo.jpg"},  // JPEG content under a PNG name
       {"http://x/photo", "photo.jpg"},
       {"http://x/..", "image.jpg"},
       {"http://x/a%3Cb%3E.jpg", "a_b_.jpg"},

@@ -15,7 +15,9 @@ namespace {
 // A progress dialog that records its texts and can ask to cancel after a number of steps.
 class RecordingProgress final : public TListProgress {
  public:
-  void Begin(const QString& Text, int Maximum) override { Calls << QString("%1 %2").arg(Text).arg(Maximum); }
+  void Begin(const QString& Text, int Maximum) override {
+    Calls << QString("%1 %2").arg(Text).arg(Maximum);
+  }
   void Hide() override { Calls << "hide"; }
   void Step() override { ++Steps; }
   bool IsCancel() override { return CancelAfter >= 0 && Steps >= CancelAfter; }
@@ -43,7 +45,8 @@ class ListTest : public ::testing::Test {
   }
   QStringList Names() const {
     QStringList Result;
-    for (int Row = 0; Row < Model.Count(); ++Row) Result << Model.Entry(Row).Caption;
+    for (int Row = 0; Row < Model.Count(); ++Row)
+      Result << Model.Entry(Row).Caption;
     return Result;
   }
   void Add(const QStringList& Files) {

@@ -48,7 +48,8 @@ TEST(ThumbnailLoader, FillsSizesAndThumbnailsAndMarksUnreadableFiles) {
   QObject::connect(&Loader, &TThumbnailLoader::Failed, &Model, &TImageListModel::SetFailed);
   int AllDone = 0;
   QObject::connect(&Loader, &TThumbnailLoader::AllDone, [&] { ++AllDone; });
-  for (const QString& Path : {Wide, Small, Broken}) Model.Append(Path);
+  for (const QString& Path : {Wide, Small, Broken})
+    Model.Append(Path);
   WaitForAll(Loader);
 
   EXPECT_EQ(AllDone, 1);
@@ -73,7 +74,8 @@ TEST(ThumbnailLoader, ResultsForAClearedListAreDropped) {
   TThumbnailLoader Loader;
   int Delivered = 0;
   QObject::connect(&Loader, &TThumbnailLoader::Loaded, [&] { ++Delivered; });
-  for (int I = 0; I < 20; ++I) Loader.Request(quint64(I + 1), Path);
+  for (int I = 0; I < 20; ++I)
+    Loader.Request(quint64(I + 1), Path);
   Loader.Cancel();
   Loader.WaitForDone();
   QCoreApplication::processEvents();

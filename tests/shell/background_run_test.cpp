@@ -71,7 +71,8 @@ TEST(BackgroundRun, ObserverCallsArriveOnTheInterfaceThreadInRunOrder) {
   EXPECT_EQ(Window.Texts(), Direct.Texts());
   EXPECT_EQ(Window.Steps, Direct.Steps);
   EXPECT_EQ(Window.Skipped.size(), Direct.Skipped.size());
-  for (int I : {0, 1, 3}) EXPECT_TRUE(QFile::exists(Outputs[I])) << I;
+  for (int I : {0, 1, 3})
+    EXPECT_TRUE(QFile::exists(Outputs[I])) << I;
 }
 
 TEST(BackgroundRun, CancelFromTheWindowStopsTheRun) {
@@ -91,7 +92,8 @@ TEST(BackgroundRun, CancelFromTheWindowStopsTheRun) {
   EXPECT_LT(Result.Converted, 6);
   // Stops exactly where a run on the caller's thread stops.
   QStringList DirectOutputs;
-  for (int I = 0; I < 6; ++I) DirectOutputs << Dir.filePath(QString("d%1.jpg").arg(I));
+  for (int I = 0; I < 6; ++I)
+    DirectOutputs << Dir.filePath(QString("d%1.jpg").arg(I));
   test::TScriptedObserver Direct;
   Direct.CancelAfterSteps = 2;
   EXPECT_EQ(Manager.ConvertImages(test::EachImageJob(Sources, DirectOutputs), Direct).Converted,

@@ -25,9 +25,9 @@ TEST(ImageListView, DroppedPathsAreSplitIntoImagesAndFolders) {
   QTemporaryDir Dir;
   const QByteArray Jpeg = testing::encodeJpeg(testing::quadrants(8, 8));
   WriteFile(Dir.filePath("a.jpg"), Jpeg);
-  WriteFile(Dir.filePath("no_extension"), Jpeg);   // an image found by its content
-  WriteFile(Dir.filePath("notes.txt"), "hello");   // neither
-  QDir().mkpath(Dir.filePath("photos.2024"));      // a folder with a dot in its name
+  WriteFile(Dir.filePath("no_extension"), Jpeg);  // an image found by its content
+  WriteFile(Dir.filePath("notes.txt"), "hello");  // neither
+  QDir().mkpath(Dir.filePath("photos.2024"));     // a folder with a dot in its name
   QDir().mkpath(Dir.filePath("plain"));
   QStringList Files, Folders;
   TImageListView::SplitDroppedPaths(
@@ -41,7 +41,8 @@ TEST(ImageListView, DroppedPathsAreSplitIntoImagesAndFolders) {
 TEST(ImageListView, SelectsRowsAndReportsThemInListOrder) {
   QTemporaryDir Dir;
   TImageListModel Model;
-  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"}) Model.Append(Dir.filePath(Name));
+  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
+    Model.Append(Dir.filePath(Name));
   TImageListView View;
   View.setModel(&Model);
   View.SelectRows({2, 0});

@@ -29,7 +29,9 @@ class MainFormConvertTest : public StartedMainFormTest {
     Form->findChild<QComboBox*>("cbb_desFolder")->setEditText(Folder);
   }
   QString Destination() const { return Root.filePath("out"); }
-  QStringList OutputFiles() const { return QDir(Destination()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+  QStringList OutputFiles() const {
+    return QDir(Destination()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
 
   // Same-name dialogs take the scripted answers in turn; the completion dialog is recorded.
   int Answer(QDialog& Dialog) {

@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "qstring_print.h"  // QString in failure messages
 #include "encoders.h"
 #include "profilestore/profile_store_loader.h"
+#include "qstring_print.h"  // QString in failure messages
 #include "scoped_environment.h"
 #include "scripted_message_service.h"
 #include "shell/main_form.h"
@@ -36,8 +36,8 @@ class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Root.isValid());
-    for (const char* Var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                            "XDG_CACHE_HOME"})
+    for (const char* Var :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
       Env.set(Var, Root.filePath(QString("home/") + Var).toUtf8());
     Env.unset("XDG_CONFIG_DIRS");
     PreviousFolder = QDir::currentPath();

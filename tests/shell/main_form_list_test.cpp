@@ -36,7 +36,8 @@ class MainFormListTest : public StartedMainFormTest {
         EXPECT_EQ(Open->windowTitle(), "Select images");
         EXPECT_EQ(Open->fileMode(), QFileDialog::ExistingFiles);
         QStringList Quoted;
-        for (const QString& File : Files) Quoted << '"' + QFileInfo(File).fileName() + '"';
+        for (const QString& File : Files)
+          Quoted << '"' + QFileInfo(File).fileName() + '"';
         Open->setDirectory(QFileInfo(Files.constFirst()).absolutePath());
         Open->selectFile(Quoted.join(' '));
         return int(QDialog::Accepted);
@@ -135,7 +136,8 @@ TEST_F(MainFormListTest, MovingRotatingAndRemoving) {
   EXPECT_TRUE(Panel().MoveForwardAction()->isEnabled());
 
   const QString One = Form->ImageList().FileName(1);
-  for (int I = 0; I < 3; ++I) Form->RotateSelectedImageClick(90);
+  for (int I = 0; I < 3; ++I)
+    Form->RotateSelectedImageClick(90);
   EXPECT_EQ(GetRotation(Form->Rotations(), One), 270.0f);
   Form->RotateSelectedImageClick(90);
   EXPECT_EQ(GetRotation(Form->Rotations(), One), 0.0f);

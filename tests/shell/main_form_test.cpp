@@ -2,8 +2,8 @@
 // reach outside the window (help pages, skins).
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "profilestore/profile_store_loader.h"
 #include "main_form_fixture.h"
+#include "profilestore/profile_store_loader.h"
 #include "shell/log.h"
 #include "shell/main_form.h"
 #include "shell/module_list.h"
@@ -47,10 +47,10 @@ TEST_F(MainFormTest, StartsQuietlyWithItsProgramFiles) {
 TEST_F(MainFormTest, MissingProgramFilesAreReportedAndStartUpGoesOn) {
   TMainForm Form(Paths);
   const QString Data = QDir::toNativeSeparators(Paths.DataFolder);
-  EXPECT_EQ(Messages.Texts(),
-            QStringList({"Can't load program data.\n\rCheck file \"" + Data + "const.dat\" exists.",
-                         "Can't load image filter.\n\rCheck file \"" + Data +
-                             "filter.xml\" exists."}));
+  EXPECT_EQ(
+      Messages.Texts(),
+      QStringList({"Can't load program data.\n\rCheck file \"" + Data + "const.dat\" exists.",
+                   "Can't load image filter.\n\rCheck file \"" + Data + "filter.xml\" exists."}));
   for (const TMessageRequest& M : Messages.Messages) {
     EXPECT_EQ(M.Type, TMsgDlgType::mtError);
     EXPECT_EQ(M.Buttons, mbOK);
@@ -58,6 +58,11 @@ TEST_F(MainFormTest, MissingProgramFilesAreReportedAndStartUpGoesOn) {
   }
   EXPECT_FALSE(Form.StartupFailed());
   EXPECT_EQ(Form.ProgramInfo(), nullptr);
+  // The add dialog then offers what the readers read.
+  EXPECT_TRUE(Form.ImageFilter().startsWith("All supported images (*."))
+      << Form.ImageFilter().toStdString();
+  EXPECT_TRUE(Form.ImageFilter().contains("*.jpg "));
+  EXPECT_FALSE(Form.ImageFilter().contains("*.pdf"));
   // No default skin: the built-in look, and an empty skin name for the dialogs.
   EXPECT_EQ(Form.SkinName(), "");
   EXPECT_EQ(qApp->styleSheet(), "");
@@ -112,7 +117,8 @@ TEST_F(MainFormTest, MenusCarryTheirCaptions) {
     EXPECT_EQ(Action->text(), Caption) << Name;
   }
   QStringList Menus;
-  for (QAction* Action : Form.menuBar()->actions()) Menus << Action->text();
+  for (QAction* Action : Form.menuBar()->actions())
+    Menus << Action->text();
   EXPECT_EQ(Menus, QStringList({"&File", "&Help"}));
   const auto* File = Form.findChild<QMenu*>("mni_File");
   ASSERT_TRUE(File);
@@ -122,8 +128,8 @@ TEST_F(MainFormTest, MenusCarryTheirCaptions) {
   EXPECT_EQ(FileItems, QStringList({"&Add", "Add &Folder     ", "Add from &URL", "-",
                                     "Remove         ", "&Remove All   ", "-", "Convert &to", "-",
                                     "Choose &Skin", "Options", "-", "Ex&it"}));
-  EXPECT_TRUE(Form.findChild<QAction*>("mni_Alwaysshowdialogwhenconvertioniscompleted")
-                  ->isChecked());
+  EXPECT_TRUE(
+      Form.findChild<QAction*>("mni_Alwaysshowdialogwhenconvertioniscompleted")->isChecked());
 }
 
 TEST_F(MainFormTest, ModuleListShowsTitlesAndSummaries) {
@@ -133,7 +139,7 @@ TEST_F(MainFormTest, ModuleListShowsTitlesAndSummaries) {
   ASSERT_TRUE(List);
   ASSERT_EQ(List->count(), 8);
   EXPECT_EQ(List->item(0)->data(Qt::UserRole).toString(), "Task");
-  const QStringList Titles = {"Formats", "Resize", "Watermark", "Rename",
+  const QStringList Titles = {"Formats",     "Resize", "Watermark", "Rename",
                               "Corrections", "Border", "Crop"};
   for (int P = 1; P <= 7; ++P)
     EXPECT_EQ(List->item(P)->data(Qt::UserRole).toString(), Titles[P - 1]);
@@ -159,7 +165,8 @@ TEST_F(MainFormTest, ClickingAModuleShowsItsPage) {
   const QStringList PageNames = {"pg_format",     "pg_resize", "pg_Watermark", "pg_Rename",
                                  "pg_correction", "pg_border", "pg_crop"};
   ASSERT_EQ(Pages->count(), 7);
-  for (int I = 0; I < 7; ++I) EXPECT_EQ(Pages->widget(I)->objectName(), PageNames[I]);
+  for (int I = 0; I < 7; ++I)
+    EXPECT_EQ(Pages->widget(I)->objectName(), PageNames[I]);
   EXPECT_EQ(Form.EditModule(), edFormat);
   Form.CommonItemClick(edCorrect);
   EXPECT_EQ(Pages->currentIndex(), 4);
@@ -266,9 +273,8 @@ TEST_F(MainFormTest, ClosingSavesSettingsAndEmptiesTheTemporaryFolder) {
 
 TEST(ProcessEntry, OnlyTheExactWordMiniAsksForTheMiniWindow) {
   const std::pair<QStringList, bool> Cases[] = {
-      {{"lumora", "mini"}, true},   {{"lumora", "Mini"}, false},
-      {{"lumora", "MINI"}, false},  {{"lumora"}, false},
-      {{"lumora", "x", "mini"}, false}, {{"lumora", "mini", "x"}, true},
+      {{"lumora", "mini"}, true}, {{"lumora", "Mini"}, false},      {{"lumora", "MINI"}, false},
+      {{"lumora"}, false},        {{"lumora", "x", "mini"}, false}, {{"lumora", "mini", "x"}, true},
   };
   for (const auto& [Arguments, Mini] : Cases)
     EXPECT_EQ(IsMiniMode(Arguments), Mini) << Arguments.join(' ').toStdString();

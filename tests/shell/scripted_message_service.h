@@ -34,7 +34,8 @@ class ScriptedMessageService : public TMessageService {
 
   QStringList Texts() const {
     QStringList Result;
-    for (const TMessageRequest& M : Messages) Result << M.Text;
+    for (const TMessageRequest& M : Messages)
+      Result << M.Text;
     return Result;
   }
 

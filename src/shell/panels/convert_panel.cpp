@@ -24,7 +24,9 @@ TConvertPanel::TConvertPanel(QWidget* Parent)
 
 TConvertPanel::~TConvertPanel() = default;
 
-QString TConvertPanel::DestinationText() const { return ui->cbb_desFolder->currentText(); }
+QString TConvertPanel::DestinationText() const {
+  return ui->cbb_desFolder->currentText();
+}
 
 void TConvertPanel::SetDestinationText(const QString& Text) {
   ui->cbb_desFolder->setEditText(Text);
@@ -33,7 +35,8 @@ void TConvertPanel::SetDestinationText(const QString& Text) {
 
 QStringList TConvertPanel::DestinationHistory() const {
   QStringList History;
-  for (int I = 0; I < ui->cbb_desFolder->count(); ++I) History << ui->cbb_desFolder->itemText(I);
+  for (int I = 0; I < ui->cbb_desFolder->count(); ++I)
+    History << ui->cbb_desFolder->itemText(I);
   return History;
 }
 
@@ -44,14 +47,18 @@ void TConvertPanel::SetDestinationHistory(const QStringList& History) {
   ui->cbb_desFolder->setEditText(Text);
 }
 
-bool TConvertPanel::SaveInSourceFolder() const { return ui->cb_originalFolder->isChecked(); }
+bool TConvertPanel::SaveInSourceFolder() const {
+  return ui->cb_originalFolder->isChecked();
+}
 
 void TConvertPanel::EnableSourceFolderOption(bool Enabled) {
   if (!Enabled) ui->cb_originalFolder->setChecked(false);
   ui->cb_originalFolder->setEnabled(Enabled);
 }
 
-TConvertPicture* TConvertPanel::ConvertPicture() const { return ui->img_convert; }
+TConvertPicture* TConvertPanel::ConvertPicture() const {
+  return ui->img_convert;
+}
 
 void TConvertPanel::cbb_desFolderChange() {
   ui->btn_openDir->setEnabled(!ui->cbb_desFolder->currentText().isEmpty() &&

@@ -1,5 +1,5 @@
-#include "shell/shell_resources.h"
 #include "shell/panels/convert_picture.h"
+#include "shell/shell_resources.h"
 
 #include <QEnterEvent>
 #include <QIcon>
@@ -19,8 +19,8 @@ TConvertPicture::TConvertPicture(QWidget* Parent) : QLabel(Parent) {
   static const char* const kFiles[3] = {"convert", "convert-hover", "convert-pressed"};
   const qreal Dpr = devicePixelRatioF();
   for (int I = 0; I < 3; ++I) {
-    QPixmap Image = LumoraIcon(QString::fromLatin1(kFiles[I]))
-                        .pixmap(QSize(kPictureSize, kPictureSize), Dpr);
+    QPixmap Image =
+        LumoraIcon(QString::fromLatin1(kFiles[I])).pixmap(QSize(kPictureSize, kPictureSize), Dpr);
     FImages[I] = Image;
   }
   ShowImage(0);
@@ -28,8 +28,10 @@ TConvertPicture::TConvertPicture(QWidget* Parent) : QLabel(Parent) {
 
 void TConvertPicture::ShowImage(int Index) {
   FImageIndex = Index;
-  if (!FImages[Index].isNull()) setPixmap(FImages[Index]);
-  else setText(tr("Convert"));
+  if (!FImages[Index].isNull())
+    setPixmap(FImages[Index]);
+  else
+    setText(tr("Convert"));
 }
 
 void TConvertPicture::enterEvent(QEnterEvent* Event) {

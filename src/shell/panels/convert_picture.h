@@ -21,8 +21,8 @@ class TConvertPicture : public QLabel {
   void clicked();
 
  protected:
-  void enterEvent(QEnterEvent* Event) override;    // img_convertMouseEnter
-  void leaveEvent(QEvent* Event) override;         // img_convertMouseLeave
+  void enterEvent(QEnterEvent* Event) override;         // img_convertMouseEnter
+  void leaveEvent(QEvent* Event) override;              // img_convertMouseLeave
   void mousePressEvent(QMouseEvent* Event) override;    // img_convertMouseDown
   void mouseReleaseEvent(QMouseEvent* Event) override;  // img_convertMouseUp
   void changeEvent(QEvent* Event) override;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "engine/format_table.h"
 #include "shell/dialogs/about_dlg.h"
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/image_exist_dlg.h"
@@ -20,14 +21,14 @@
 #include "shell/dialogs/select_folder_dlg.h"
 #include "shell/main_form.h"
 #include "shell/panels/format_panel.h"
-#include "engine/format_table.h"
 
 namespace {
 
 void Settle(int Milliseconds) {
   QElapsedTimer Timer;
   Timer.start();
-  while (Timer.elapsed() < Milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (Timer.elapsed() < Milliseconds)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void Save(QWidget& Window, const QString& Folder, const QString& Name) {
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
   Form.show();
   for (const auto& Entry : lumora::kFormatTable) {
     const QString Name = QString::fromLatin1(Entry.Name.data(), Entry.Name.size());
-    if (auto* Button = Form.findChild<QAbstractButton*>(QStringLiteral("To") + Name)) Button->click();
+    if (auto* Button = Form.findChild<QAbstractButton*>(QStringLiteral("To") + Name))
+      Button->click();
     Save(Form, Out, QStringLiteral("main-") + Name.toLower());
   }
   Form.findChild<QAbstractButton*>(QStringLiteral("ToJpeg"))->click();
@@ -106,9 +108,10 @@ int main(int argc, char** argv) {
 
   lumora::TSameNameMsgDlg Same(&Form);
   Same.Initialize(Skin, QStringLiteral("The file already exists"), true);
-  Same.SetFileName(QDir::homePath() + QStringLiteral(
-                       "/Pictures/Holidays 2026/Converted for the family album/IMG_20260812_"
-                       "183045_panorama_final_version.jpg"));
+  Same.SetFileName(
+      QDir::homePath() +
+      QStringLiteral("/Pictures/Holidays 2026/Converted for the family album/IMG_20260812_"
+                     "183045_panorama_final_version.jpg"));
   Save(Same, Out, QStringLiteral("dlg-same-name"));
 
   lumora::TimageExistDlg Exist(&Form);
