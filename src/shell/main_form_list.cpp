@@ -202,38 +202,35 @@ void TMainForm::PruneMissingFiles() {
 // ---- Order ----
 
 void TMainForm::SortImagesClick(QAction* Item) {
-  static const QStringList kKeys = {QStringLiteral("name"), QStringLiteral("date modified"),
-                                    QStringLiteral("type"), QStringLiteral("size")};
+  // Both menus show the same choice; keys and directions are each a radio group.
   const QString Clicked = Item->text().trimmed().toLower();
-  const bool IsKey = kKeys.contains(Clicked);
-  // Both menus show the same choice.
   for (QMenu* Menu : {ui->gp_imageList->SortMenu(), ui->gp_imageList->ContextSortMenu()})
     for (QAction* Entry : Menu->actions())
       if (!Entry->isSeparator() && Entry->text().trimmed().toLower() == Clicked)
         Entry->setChecked(true);
-  (void)IsKey;
+  // The key is the position of the checked entry before the separator, the direction after it.
   int Position = 0;
+  bool Keys = true;
   for (QAction* Entry : ui->gp_imageList->SortMenu()->actions()) {
-    if (Entry->isSeparator()) break;
-    if (Entry->isChecked()) FSortMode = TSortMode(Position);
+    if (Entry->isSeparator()) {
+      Keys = false;
+      continue;
+    }
+    if (Keys && Entry->isChecked()) FSortMode = TSortMode(Position);
+    if (!Keys && Entry->isChecked())
+      FSortType = Entry->text().trimmed().toLower() == QLatin1String("descending") ? stDescend
+                                                                                   : stAscend;
     ++Position;
   }
-  for (QAction* Entry : ui->gp_imageList->SortMenu()->actions())
-    if (Entry->isChecked() && Entry->text().trimmed().toLower() == QLatin1String("descending"))
-      FSortType = stDescend;
-    else if (Entry->isChecked() && Entry->text().trimmed().toLower() == QLatin1String("ascending"))
-      FSortType = stAscend;
 
+  // The selection follows its entries to their new places.
   TImageListView* View = ui->gp_imageList->View();
   QStringList Selected;
-  for (int Row : View->SelectedRows())
-    Selected << FImageList->FileName(Row);
+  for (int Row : View->SelectedRows()) Selected << FImageList->FileName(Row);
   SortImages(FSortMode, FSortType, *FImageList);
+  const QStringList Sorted = FImageList->FileNames();
   QList<int> Rows;
-  for (const QString& Path : Selected) {
-    const int Row = int(FImageList->FileNames().indexOf(Path));
-    Rows << (Row >= 0 ? Row : 0);
-  }
+  for (const QString& Path : Selected) Rows << std::max(0, int(Sorted.indexOf(Path)));
   if (!Rows.isEmpty()) View->SelectRows(Rows);
   UpdateSelectionButtons();
 }
