@@ -32,6 +32,7 @@
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/convert_picture.h"
 #include "shell/panels/format_panel.h"
+#include "shell/panels/rename_panel.h"
 #include "shell/settings_file.h"
 #include "shell/shell_resources.h"
 #include "shell/skin.h"
@@ -233,6 +234,17 @@ void TMainForm::SetupFormats() {
     UpdateOutputInfo();
   });
   connect(FFormatPanel, &TFormatPanel::ProfileChange, this, &TMainForm::ProfileChange);
+  FRenamePanel = new TRenamePanel(ui->pg_Rename);
+  auto* RenameLayout = new QVBoxLayout(ui->pg_Rename);
+  RenameLayout->setContentsMargins(0, 0, 0, 0);
+  RenameLayout->addWidget(FRenamePanel);
+  FRenamePanel->SetWildcardManager(*FWildcardManager);
+  FRenamePanel->SetOutputExtension(GetFormatExt(FFormatPanel->Format()).toLower());
+  connect(FRenamePanel, &TRenamePanel::ProfileChange, this, &TMainForm::ProfileChange);
+  connect(FRenamePanel, &TRenamePanel::SummaryChanged, this, [this] {
+    RefreshSummaries();
+    UpdateOutputInfo();
+  });
   // The pages keep their width (wider only when large fonts need it); the image list takes the
   // rest.
   ui->pgcl_Common->setFixedWidth(
@@ -245,7 +257,8 @@ void TMainForm::FormatSwitched(TImageFormat Format, bool OneDocument) {
   // document has one name: renaming is not offered for it.
   ui->pg_resize->setEnabled(Format != ifPdf && Format != ifIco);
   ui->pg_Rename->setEnabled(!OneDocument);
-  // The rename entry names the output's extension.
+  // The rename preview and entry name the output's extension.
+  if (FRenamePanel) FRenamePanel->SetOutputExtension(GetFormatExt(Format).toLower());
   UpdateRenameSummary();
 }
 
@@ -462,10 +475,9 @@ void TMainForm::UpdateFormatSummary() {
 }
 
 void TMainForm::UpdateRenameSummary() {
-  // The jobs keep the original names until the rename page arrives.
-  const TImageFormat Format = FFormatPanel ? FFormatPanel->Format() : ifJpg;
-  const QString Text = QStringLiteral("{Original_Name}.") + GetFormatExt(Format).toLower();
-  ui->lst_Common->SetEntry(1 + edRename, ShortenText(Text, 18, kShortenTail), Text, 10);
+  if (!FRenamePanel) return;
+  ui->lst_Common->SetEntry(1 + edRename, FRenamePanel->ShortRenameSummary(),
+                           FRenamePanel->RenameSummary(), 10);
 }
 
 void TMainForm::UpdateOutputInfo() {

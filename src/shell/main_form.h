@@ -31,6 +31,7 @@ class TKtImageManager;
 class TKtLayerManager;
 class TFormatPanel;
 class TImageListModel;
+class TRenamePanel;
 class TImageListPanel;
 class TLoadFromURLDlg;
 class TThumbnailLoader;
@@ -115,6 +116,7 @@ class TMainForm : public QMainWindow {
   // The settings-changed notice of every option control.
   void ProfileChange();
   TFormatPanel* FormatPanel() const { return FFormatPanel; }
+  TRenamePanel* RenamePanel() const { return FRenamePanel; }
 
  protected:
   void showEvent(QShowEvent* Event) override;    // FormShow
@@ -157,6 +159,7 @@ class TMainForm : public QMainWindow {
   TShellPaths FPaths;
   QComboBox* cbb_profileList = nullptr;
   TFormatPanel* FFormatPanel = nullptr;
+  TRenamePanel* FRenamePanel = nullptr;
 
   // Shared objects owned for the window's life.
   std::optional<TProgramInfo> FProgramInfo;

@@ -18,6 +18,7 @@
 #include "shell/message_service.h"
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/format_panel.h"
+#include "shell/panels/rename_panel.h"
 #include "shell/window_run_observer.h"
 #include "ui_main_form.h"
 
@@ -29,12 +30,11 @@ constexpr int kHistorySize = 8;
 }  // namespace
 
 bool TMainForm::RenameSettingsUsable() {
-  // Until the rename page has its controls, the jobs keep the source names.
-  const TPatternCheck Check =
-      CheckRenamePattern(rpOriginalName, RenamePresetPattern(rpOriginalName));
+  const TPatternCheck Check = CheckRenamePattern(FRenamePanel->Preset(), FRenamePanel->Pattern());
   if (Check == TPatternCheck::Valid) return true;
   ShowError(PatternCheckMessage(Check));
   CommonItemClick(edRename);
+  FRenamePanel->FocusPattern();
   return false;
 }
 
@@ -44,9 +44,8 @@ TConvertInfo TMainForm::BuildJob() {
   Job.Format = FFormatPanel->Format();
   Job.InOneDoc = FFormatPanel->IsOneDocument();
   Job.DesFolder = ui->gp_convert->DestinationText();
-  Job.PreNameIdx = rpOriginalName;
-  Job.EdtName =
-      Job.InOneDoc ? FFormatPanel->OneDocumentName() : RenamePresetPattern(rpOriginalName);
+  Job.PreNameIdx = FRenamePanel->Preset();
+  Job.EdtName = Job.InOneDoc ? FFormatPanel->OneDocumentName() : FRenamePanel->Pattern();
   const qsizetype Tested = ui->gp_convert->SaveInSourceFolder() ? 0 : Job.DesFolder.size();
   if (Job.EdtName.size() > kMaxOutputPath - Tested)
     Job.EdtName = CutDocumentName(Job.EdtName, Job.DesFolder);

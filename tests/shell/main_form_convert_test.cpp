@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "imagelist/image_list_model.h"
 #include "imaging/registry.h"
 #include "main_form_fixture.h"
+#include "shell/module_list.h"
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/same_name_msg_dlg.h"
@@ -145,6 +147,35 @@ TEST_F(MainFormConvertTest, ARunThatConvertsNothingStillMovesTheDestinationUp) {
   ASSERT_EQ(Box->count(), 2);  // the entry that differed only in case was replaced
   EXPECT_EQ(Box->itemText(0), Destination());
   EXPECT_EQ(Box->itemText(1), Root.filePath("elsewhere"));
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormConvertTest, RenamePatternNamesTheOutputsAndABadOneIsRefused) {
+  Form->AddDroppedPaths({Picture("a.jpg"), Picture("b.jpg")}, {});
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  auto* Pattern = Form->findChild<QLineEdit*>("edt_renameText");
+  ASSERT_TRUE(Pattern);
+  Pattern->setText("shot|{Counter}");
+  Form->ConvertClick();
+  ASSERT_EQ(Messages.Texts(),
+            QStringList({"Output file name can not contain any of the following characters: "
+                         "\\/:*?\"<>|"}));
+  EXPECT_EQ(Form->EditModule(), edRename);  // the rename page is shown to mend it
+  EXPECT_TRUE(OutputFiles().isEmpty());
+
+  Messages.Messages.clear();
+  Pattern->setText("shot_{Counter}");
+  auto* List = Form->findChild<TModuleList*>("lst_Common");
+  EXPECT_EQ(List->DigestInfo()[4], "shot_{Counter}.jpg");
+  Form->ConvertClick();
+  EXPECT_TRUE(Messages.Messages.empty());
+  EXPECT_EQ(OutputFiles(), QStringList({"shot_001.jpg", "shot_002.jpg"}));
 }
 
 }  // namespace

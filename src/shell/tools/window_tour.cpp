@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     Save(Form, Out, QStringLiteral("main-") + Name.toLower());
   }
   Form.findChild<QAbstractButton*>(QStringLiteral("ToJpeg"))->click();
+  Form.CommonItemClick(lumora::edRename);
+  Save(Form, Out, QStringLiteral("main-rename"));
+  Form.CommonItemClick(lumora::edFormat);
   if (argc > 2) {
     Form.AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
     Settle(4000);  // thumbnails arrive in the background
