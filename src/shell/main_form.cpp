@@ -31,6 +31,7 @@
 #include "shell/message_service.h"
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/convert_picture.h"
+#include "shell/panels/correction_panel.h"
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
 #include "shell/settings_file.h"
@@ -245,6 +246,13 @@ void TMainForm::SetupFormats() {
     RefreshSummaries();
     UpdateOutputInfo();
   });
+  FCorrectionPanel = new TCorrectionPanel(ui->pg_correction);
+  auto* CorrectionLayout = new QVBoxLayout(ui->pg_correction);
+  CorrectionLayout->setContentsMargins(0, 0, 0, 0);
+  CorrectionLayout->addWidget(FCorrectionPanel);
+  connect(FCorrectionPanel, &TCorrectionPanel::ProfileChange, this, &TMainForm::ProfileChange);
+  connect(FCorrectionPanel, &TCorrectionPanel::SummaryChanged, this,
+          &TMainForm::RefreshSummaries);
   // The pages keep their width (wider only when large fonts need it); the image list takes the
   // rest.
   ui->pgcl_Common->setFixedWidth(
@@ -464,9 +472,15 @@ void TMainForm::RefreshSummaries() {
   ui->lst_Common->SetEntry(1 + edResize, None, None, 14);
   ui->lst_Common->SetEntry(1 + edWatermark, None, None, 15);
   UpdateRenameSummary();
-  ui->lst_Common->SetEntry(1 + edCorrect, None, None, 11);
+  UpdateCorrectionSummary();
   ui->lst_Common->SetEntry(1 + edCrop, None, None, 20);
   ui->lst_Common->SetEntry(1 + edBorder, None, None, 18);
+}
+
+void TMainForm::UpdateCorrectionSummary() {
+  if (!FCorrectionPanel) return;
+  ui->lst_Common->SetEntry(1 + edCorrect, FCorrectionPanel->ShortSummary(),
+                           FCorrectionPanel->Summary(), FCorrectionPanel->ImageIndex());
 }
 
 void TMainForm::UpdateFormatSummary() {

@@ -30,6 +30,7 @@ class TKtCropLayer;
 class TKtImageManager;
 class TKtLayerManager;
 class TFormatPanel;
+class TCorrectionPanel;
 class TImageListModel;
 class TRenamePanel;
 class TImageListPanel;
@@ -85,6 +86,7 @@ class TMainForm : public QMainWindow {
   void RefreshSummaries();
   void UpdateFormatSummary();
   void UpdateRenameSummary();
+  void UpdateCorrectionSummary();
   void UpdateOutputInfo();
   // The image list's commands.
   TImageListModel& ImageList() const { return *FImageList; }
@@ -160,6 +162,7 @@ class TMainForm : public QMainWindow {
   QComboBox* cbb_profileList = nullptr;
   TFormatPanel* FFormatPanel = nullptr;
   TRenamePanel* FRenamePanel = nullptr;
+  TCorrectionPanel* FCorrectionPanel = nullptr;
 
   // Shared objects owned for the window's life.
   std::optional<TProgramInfo> FProgramInfo;

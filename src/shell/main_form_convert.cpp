@@ -5,7 +5,6 @@
 #include <QMessageBox>
 
 #include "engine/convert_command.h"
-#include "engine/correction.h"
 #include "engine/image_manager.h"
 #include "geometry/output_name.h"
 #include "geometry/picture_info_manager.h"
@@ -17,6 +16,7 @@
 #include "shell/main_form.h"
 #include "shell/message_service.h"
 #include "shell/panels/convert_panel.h"
+#include "shell/panels/correction_panel.h"
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
 #include "shell/window_run_observer.h"
@@ -55,7 +55,7 @@ TConvertInfo TMainForm::BuildJob() {
   // Modules whose pages are not built yet contribute their "off" records.
   Job.PSizeInfo = std::make_shared<TResizeInfo>();
   Job.PWMInfo = std::make_shared<TWatermarkInfo>();
-  Job.PCorrect = std::make_shared<TCorrectionInfo>(BuildCorrectionInfo({}, false));
+  Job.PCorrect = std::make_shared<TCorrectionInfo>(FCorrectionPanel->BuildCorrectionInfo());
   Job.PBorder = std::make_shared<TBorderInfo>(BuildBorderInfo({}));
   Job.ConvertMode = cmNormalMode;
   return Job;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,30 @@ TEST_F(MainFormConvertTest, RenamePatternNamesTheOutputsAndABadOneIsRefused) {
   Form->ConvertClick();
   EXPECT_TRUE(Messages.Messages.empty());
   EXPECT_EQ(OutputFiles(), QStringList({"shot_001.jpg", "shot_002.jpg"}));
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormConvertTest, CorrectionsReachTheOutputsAndTheModuleList) {
+  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  Form->findChild<QAbstractButton*>("ToPng")->click();
+  Form->findChild<QSlider*>("tkb_brightness")->setValue(50);
+  auto* List = Form->findChild<TModuleList*>("lst_Common");
+  EXPECT_EQ(List->Caption(5), "Brightness: 50");
+  EXPECT_EQ(List->ImageIndex(5), 17);
+  Form->ConvertClick();
+  const QImage Out(Destination() + "/a.png");
+  ASSERT_FALSE(Out.isNull());
+  // The blue quadrant (bottom left) gains red and green from the brightness.
+  const QColor Blue = Out.pixelColor(5, 25);
+  EXPECT_GT(Blue.red(), 60);
+  EXPECT_GT(Blue.blue(), 200);
 }
 
 }  // namespace
