@@ -92,8 +92,11 @@ int main(int argc, char** argv) {
     Save(Form, Out, QStringLiteral("main-") + Name.toLower());
   }
   Form.findChild<QAbstractButton*>(QStringLiteral("ToJpeg"))->click();
-  Form.CommonItemClick(lumora::edRename);
-  Save(Form, Out, QStringLiteral("main-rename"));
+  for (int Module = lumora::edResize; Module < lumora::kModuleCount; ++Module) {
+    Form.CommonItemClick(lumora::TEditModule(Module));
+    Save(Form, Out,
+         QStringLiteral("page-") + lumora::ModuleTitle(lumora::TEditModule(Module)).toLower());
+  }
   Form.CommonItemClick(lumora::edFormat);
   if (argc > 2) {
     Form.AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
