@@ -29,6 +29,7 @@
 #include "shell/image_list_view.h"
 #include "shell/log.h"
 #include "shell/message_service.h"
+#include "shell/panels/border_panel.h"
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/convert_picture.h"
 #include "shell/panels/correction_panel.h"
@@ -251,8 +252,13 @@ void TMainForm::SetupFormats() {
   CorrectionLayout->setContentsMargins(0, 0, 0, 0);
   CorrectionLayout->addWidget(FCorrectionPanel);
   connect(FCorrectionPanel, &TCorrectionPanel::ProfileChange, this, &TMainForm::ProfileChange);
-  connect(FCorrectionPanel, &TCorrectionPanel::SummaryChanged, this,
-          &TMainForm::RefreshSummaries);
+  connect(FCorrectionPanel, &TCorrectionPanel::SummaryChanged, this, &TMainForm::RefreshSummaries);
+  FBorderPage = new TBorderPage(ui->pg_border);
+  auto* BorderLayout = new QVBoxLayout(ui->pg_border);
+  BorderLayout->setContentsMargins(0, 0, 0, 0);
+  BorderLayout->addWidget(FBorderPage);
+  connect(FBorderPage, &TBorderPage::ProfileChange, this, &TMainForm::ProfileChange);
+  connect(FBorderPage, &TBorderPage::SummaryChanged, this, &TMainForm::RefreshSummaries);
   // The pages keep their width (wider only when large fonts need it); the image list takes the
   // rest.
   ui->pgcl_Common->setFixedWidth(
@@ -474,13 +480,19 @@ void TMainForm::RefreshSummaries() {
   UpdateRenameSummary();
   UpdateCorrectionSummary();
   ui->lst_Common->SetEntry(1 + edCrop, None, None, 20);
-  ui->lst_Common->SetEntry(1 + edBorder, None, None, 18);
+  UpdateBorderSummary();
 }
 
 void TMainForm::UpdateCorrectionSummary() {
   if (!FCorrectionPanel) return;
   ui->lst_Common->SetEntry(1 + edCorrect, FCorrectionPanel->ShortSummary(),
                            FCorrectionPanel->Summary(), FCorrectionPanel->ImageIndex());
+}
+
+void TMainForm::UpdateBorderSummary() {
+  if (!FBorderPage) return;
+  ui->lst_Common->SetEntry(1 + edBorder, FBorderPage->ShortSummary(), FBorderPage->Summary(),
+                           FBorderPage->ImageIndex());
 }
 
 void TMainForm::UpdateFormatSummary() {

@@ -30,6 +30,7 @@ class TKtCropLayer;
 class TKtImageManager;
 class TKtLayerManager;
 class TFormatPanel;
+class TBorderPage;
 class TCorrectionPanel;
 class TImageListModel;
 class TRenamePanel;
@@ -87,6 +88,7 @@ class TMainForm : public QMainWindow {
   void UpdateFormatSummary();
   void UpdateRenameSummary();
   void UpdateCorrectionSummary();
+  void UpdateBorderSummary();
   void UpdateOutputInfo();
   // The image list's commands.
   TImageListModel& ImageList() const { return *FImageList; }
@@ -147,6 +149,8 @@ class TMainForm : public QMainWindow {
   void ApplyRotation(const QList<int>& Rows, int Angle, bool WithProgress);
   // The reader parameters of a listed source, for wildcards and the animation canvas.
   const imaging::ReaderParams* SourceParams(int Row);
+  // The border page converts its widths against the selected picture's size.
+  void UpdateBorderReference();
   // The rename settings checked before a run; a refusal shows the rename page.
   bool RenameSettingsUsable();
   TConvertInfo BuildJob();
@@ -163,6 +167,7 @@ class TMainForm : public QMainWindow {
   TFormatPanel* FFormatPanel = nullptr;
   TRenamePanel* FRenamePanel = nullptr;
   TCorrectionPanel* FCorrectionPanel = nullptr;
+  TBorderPage* FBorderPage = nullptr;
 
   // Shared objects owned for the window's life.
   std::optional<TProgramInfo> FProgramInfo;

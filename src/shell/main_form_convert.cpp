@@ -15,6 +15,7 @@
 #include "shell/image_list_panel.h"
 #include "shell/main_form.h"
 #include "shell/message_service.h"
+#include "shell/panels/border_panel.h"
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/correction_panel.h"
 #include "shell/panels/format_panel.h"
@@ -56,7 +57,7 @@ TConvertInfo TMainForm::BuildJob() {
   Job.PSizeInfo = std::make_shared<TResizeInfo>();
   Job.PWMInfo = std::make_shared<TWatermarkInfo>();
   Job.PCorrect = std::make_shared<TCorrectionInfo>(FCorrectionPanel->BuildCorrectionInfo());
-  Job.PBorder = std::make_shared<TBorderInfo>(BuildBorderInfo({}));
+  Job.PBorder = std::make_shared<TBorderInfo>(FBorderPage->BuildBorderInfo());
   Job.ConvertMode = cmNormalMode;
   return Job;
 }

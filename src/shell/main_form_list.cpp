@@ -19,6 +19,7 @@
 #include "shell/image_list_view.h"
 #include "shell/main_form.h"
 #include "shell/message_service.h"
+#include "shell/panels/border_panel.h"
 #include "shell/window_progress.h"
 #include "ui_main_form.h"
 
@@ -45,6 +46,7 @@ void TMainForm::SetupImageList() {
           &TImageListModel::SetFailed);
   connect(View->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     UpdateSelectionButtons();
+    UpdateBorderReference();
     UpdateOutputInfo();
   });
 
@@ -218,19 +220,21 @@ void TMainForm::SortImagesClick(QAction* Item) {
     }
     if (Keys && Entry->isChecked()) FSortMode = TSortMode(Position);
     if (!Keys && Entry->isChecked())
-      FSortType = Entry->text().trimmed().toLower() == QLatin1String("descending") ? stDescend
-                                                                                   : stAscend;
+      FSortType =
+          Entry->text().trimmed().toLower() == QLatin1String("descending") ? stDescend : stAscend;
     ++Position;
   }
 
   // The selection follows its entries to their new places.
   TImageListView* View = ui->gp_imageList->View();
   QStringList Selected;
-  for (int Row : View->SelectedRows()) Selected << FImageList->FileName(Row);
+  for (int Row : View->SelectedRows())
+    Selected << FImageList->FileName(Row);
   SortImages(FSortMode, FSortType, *FImageList);
   const QStringList Sorted = FImageList->FileNames();
   QList<int> Rows;
-  for (const QString& Path : Selected) Rows << std::max(0, int(Sorted.indexOf(Path)));
+  for (const QString& Path : Selected)
+    Rows << std::max(0, int(Sorted.indexOf(Path)));
   if (!Rows.isEmpty()) View->SelectRows(Rows);
   UpdateSelectionButtons();
 }
@@ -308,6 +312,13 @@ void TMainForm::UpdateSelectionButtons() {
   const bool One = Rows.size() == 1;
   Panel->MoveForwardAction()->setEnabled(Selected && One && Row > 0);
   Panel->MoveBackwardAction()->setEnabled(Selected && One && Row < FImageList->Count() - 1);
+}
+
+void TMainForm::UpdateBorderReference() {
+  // Pixel and percent widths convert against the selected picture (resizing is off until its
+  // page has settings, so that is its stored size).
+  const imaging::ReaderParams* Params = SourceParams(ui->gp_imageList->View()->SelectedRow());
+  FBorderPage->SetReferenceSize(Params ? QSize(Params->width, Params->height) : QSize());
 }
 
 const imaging::ReaderParams* TMainForm::SourceParams(int Row) {

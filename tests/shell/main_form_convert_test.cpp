@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@
 #include "imagelist/image_list_model.h"
 #include "imaging/registry.h"
 #include "main_form_fixture.h"
-#include "shell/module_list.h"
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/same_name_msg_dlg.h"
+#include "shell/module_list.h"
 
 namespace lumora {
 namespace {
@@ -201,6 +202,30 @@ TEST_F(MainFormConvertTest, CorrectionsReachTheOutputsAndTheModuleList) {
   const QColor Blue = Out.pixelColor(5, 25);
   EXPECT_GT(Blue.red(), 60);
   EXPECT_GT(Blue.blue(), 200);
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormConvertTest, ABorderGrowsTheOutputsAndShowsInTheModuleList) {
+  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  Form->findChild<QCheckBox*>("cb_ApplyBorder")->setChecked(true);
+  Form->findChild<QComboBox*>("cb_BorderSameMethod")->setCurrentIndex(0);  // pixels
+  Form->findChild<QSpinBox*>("sedt_BorderWidth")->setValue(10);
+  auto* List = Form->findChild<TModuleList*>("lst_Common");
+  EXPECT_EQ(List->ImageIndex(6), 12);
+  EXPECT_TRUE(List->DigestInfo()[6].contains("Left: 10 pixel"))
+      << List->DigestInfo()[6].toStdString();
+  Form->ConvertClick();
+  const auto Read = imaging::readInfo(Destination() + "/a.jpg");
+  ASSERT_TRUE(Read);
+  EXPECT_EQ(Read->width, 60);
+  EXPECT_EQ(Read->height, 50);
 }
 
 }  // namespace
