@@ -33,6 +33,7 @@
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/convert_picture.h"
 #include "shell/panels/correction_panel.h"
+#include "shell/panels/crop_panel.h"
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
 #include "shell/settings_file.h"
@@ -259,6 +260,15 @@ void TMainForm::SetupFormats() {
   BorderLayout->addWidget(FBorderPage);
   connect(FBorderPage, &TBorderPage::ProfileChange, this, &TMainForm::ProfileChange);
   connect(FBorderPage, &TBorderPage::SummaryChanged, this, &TMainForm::RefreshSummaries);
+  FCropPanel = new TCropPanel(ui->pg_crop);
+  auto* CropLayout = new QVBoxLayout(ui->pg_crop);
+  CropLayout->setContentsMargins(0, 0, 0, 0);
+  CropLayout->addWidget(FCropPanel);
+  connect(FCropPanel, &TCropPanel::ProfileChange, this, &TMainForm::ProfileChange);
+  connect(FCropPanel, &TCropPanel::SummaryChanged, this, [this] {
+    RefreshSummaries();
+    UpdateOutputInfo();
+  });
   // The pages keep their width (wider only when large fonts need it); the image list takes the
   // rest.
   ui->pgcl_Common->setFixedWidth(
@@ -479,7 +489,7 @@ void TMainForm::RefreshSummaries() {
   ui->lst_Common->SetEntry(1 + edWatermark, None, None, 15);
   UpdateRenameSummary();
   UpdateCorrectionSummary();
-  ui->lst_Common->SetEntry(1 + edCrop, None, None, 20);
+  UpdateCropSummary();
   UpdateBorderSummary();
 }
 
@@ -493,6 +503,12 @@ void TMainForm::UpdateBorderSummary() {
   if (!FBorderPage) return;
   ui->lst_Common->SetEntry(1 + edBorder, FBorderPage->ShortSummary(), FBorderPage->Summary(),
                            FBorderPage->ImageIndex());
+}
+
+void TMainForm::UpdateCropSummary() {
+  if (!FCropPanel) return;
+  ui->lst_Common->SetEntry(1 + edCrop, FCropPanel->ShortSummary(), FCropPanel->Summary(),
+                           FCropPanel->ImageIndex());
 }
 
 void TMainForm::UpdateFormatSummary() {

@@ -32,6 +32,7 @@ class TKtLayerManager;
 class TFormatPanel;
 class TBorderPage;
 class TCorrectionPanel;
+class TCropPanel;
 class TImageListModel;
 class TRenamePanel;
 class TImageListPanel;
@@ -89,6 +90,7 @@ class TMainForm : public QMainWindow {
   void UpdateRenameSummary();
   void UpdateCorrectionSummary();
   void UpdateBorderSummary();
+  void UpdateCropSummary();
   void UpdateOutputInfo();
   // The image list's commands.
   TImageListModel& ImageList() const { return *FImageList; }
@@ -168,6 +170,7 @@ class TMainForm : public QMainWindow {
   TRenamePanel* FRenamePanel = nullptr;
   TCorrectionPanel* FCorrectionPanel = nullptr;
   TBorderPage* FBorderPage = nullptr;
+  TCropPanel* FCropPanel = nullptr;
 
   // Shared objects owned for the window's life.
   std::optional<TProgramInfo> FProgramInfo;

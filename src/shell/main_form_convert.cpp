@@ -18,6 +18,7 @@
 #include "shell/panels/border_panel.h"
 #include "shell/panels/convert_panel.h"
 #include "shell/panels/correction_panel.h"
+#include "shell/panels/crop_panel.h"
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
 #include "shell/window_run_observer.h"
@@ -58,6 +59,7 @@ TConvertInfo TMainForm::BuildJob() {
   Job.PWMInfo = std::make_shared<TWatermarkInfo>();
   Job.PCorrect = std::make_shared<TCorrectionInfo>(FCorrectionPanel->BuildCorrectionInfo());
   Job.PBorder = std::make_shared<TBorderInfo>(FBorderPage->BuildBorderInfo());
+  Job.PCrop = FCropPanel->GetCropInfo();
   Job.ConvertMode = cmNormalMode;
   return Job;
 }

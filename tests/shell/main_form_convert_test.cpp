@@ -230,3 +230,24 @@ TEST_F(MainFormConvertTest, ABorderGrowsTheOutputsAndShowsInTheModuleList) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormConvertTest, CropCutsTheOutputsAndShowsInTheModuleList) {
+  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  Form->findChild<QCheckBox*>("cb_cropEnable")->setChecked(true);  // automatic, "Square", "Fit"
+  auto* List = Form->findChild<TModuleList*>("lst_Common");
+  EXPECT_EQ(List->ImageIndex(7), 19);
+  EXPECT_TRUE(List->Caption(7).startsWith("Auto"));
+  Form->ConvertClick();
+  const auto Read = imaging::readInfo(Destination() + "/a.jpg");
+  ASSERT_TRUE(Read);
+  EXPECT_EQ(Read->width, 30);
+  EXPECT_EQ(Read->height, 30);
+}
+
+}  // namespace
+}  // namespace lumora
