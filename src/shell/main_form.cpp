@@ -72,6 +72,24 @@ QString BuiltInImageFilter() {
          QCoreApplication::translate("TMainForm", "All files") + QStringLiteral(" (*)");
 }
 
+// Puts a module's panel on its page and routes its settings-changed notice.
+template <typename TPanel>
+TPanel* PlaceModulePanel(QWidget* Page, TMainForm& Form) {
+  auto* Panel = new TPanel(Page);
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(Panel);
+  QObject::connect(Panel, &TPanel::ProfileChange, &Form, &TMainForm::ProfileChange);
+  return Panel;
+}
+
+// A page's summary changes reach the module list and the output info bar.
+template <typename... TPanels>
+void RouteSummaries(TMainForm& Form, TPanels*... Panels) {
+  (QObject::connect(Panels, &TPanels::SummaryChanged, &Form, &TMainForm::ModuleSummaryChanged),
+   ...);
+}
+
 QString Title() {
   return QString::fromUtf16(kApplicationTitle);
 }
@@ -123,7 +141,7 @@ void TMainForm::FormCreate() {
   CreateSharedObjects();
   if (FStartupFailed) return;
   // 5.-6. The format page and the initial settings.
-  SetupFormats();
+  SetupModulePages();
   SetupImageList();
   ApplyInitialSettings();
   ConnectCommands();
@@ -225,54 +243,28 @@ void TMainForm::ApplyInitialSettings() {
   ui->sb_status->addPermanentWidget(Home);
 }
 
-void TMainForm::SetupFormats() {
-  FFormatPanel = new TFormatPanel(ui->pg_format);
-  auto* Layout = new QVBoxLayout(ui->pg_format);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->addWidget(FFormatPanel);
+void TMainForm::SetupModulePages() {
+  FFormatPanel = PlaceModulePanel<TFormatPanel>(ui->pg_format, *this);
   FFormatPanel->SetupFormats(ui->ConvertTo);
   connect(FFormatPanel, &TFormatPanel::FormatSwitched, this, &TMainForm::FormatSwitched);
-  connect(FFormatPanel, &TFormatPanel::FormatSummaryChanged, this, [this] {
-    RefreshSummaries();
-    UpdateOutputInfo();
-  });
-  connect(FFormatPanel, &TFormatPanel::ProfileChange, this, &TMainForm::ProfileChange);
-  FRenamePanel = new TRenamePanel(ui->pg_Rename);
-  auto* RenameLayout = new QVBoxLayout(ui->pg_Rename);
-  RenameLayout->setContentsMargins(0, 0, 0, 0);
-  RenameLayout->addWidget(FRenamePanel);
+  connect(FFormatPanel, &TFormatPanel::FormatSummaryChanged, this,
+          &TMainForm::ModuleSummaryChanged);
+  FRenamePanel = PlaceModulePanel<TRenamePanel>(ui->pg_Rename, *this);
   FRenamePanel->SetWildcardManager(*FWildcardManager);
   FRenamePanel->SetOutputExtension(GetFormatExt(FFormatPanel->Format()).toLower());
-  connect(FRenamePanel, &TRenamePanel::ProfileChange, this, &TMainForm::ProfileChange);
-  connect(FRenamePanel, &TRenamePanel::SummaryChanged, this, [this] {
-    RefreshSummaries();
-    UpdateOutputInfo();
-  });
-  FCorrectionPanel = new TCorrectionPanel(ui->pg_correction);
-  auto* CorrectionLayout = new QVBoxLayout(ui->pg_correction);
-  CorrectionLayout->setContentsMargins(0, 0, 0, 0);
-  CorrectionLayout->addWidget(FCorrectionPanel);
-  connect(FCorrectionPanel, &TCorrectionPanel::ProfileChange, this, &TMainForm::ProfileChange);
-  connect(FCorrectionPanel, &TCorrectionPanel::SummaryChanged, this, &TMainForm::RefreshSummaries);
-  FBorderPage = new TBorderPage(ui->pg_border);
-  auto* BorderLayout = new QVBoxLayout(ui->pg_border);
-  BorderLayout->setContentsMargins(0, 0, 0, 0);
-  BorderLayout->addWidget(FBorderPage);
-  connect(FBorderPage, &TBorderPage::ProfileChange, this, &TMainForm::ProfileChange);
-  connect(FBorderPage, &TBorderPage::SummaryChanged, this, &TMainForm::RefreshSummaries);
-  FCropPanel = new TCropPanel(ui->pg_crop);
-  auto* CropLayout = new QVBoxLayout(ui->pg_crop);
-  CropLayout->setContentsMargins(0, 0, 0, 0);
-  CropLayout->addWidget(FCropPanel);
-  connect(FCropPanel, &TCropPanel::ProfileChange, this, &TMainForm::ProfileChange);
-  connect(FCropPanel, &TCropPanel::SummaryChanged, this, [this] {
-    RefreshSummaries();
-    UpdateOutputInfo();
-  });
+  FCorrectionPanel = PlaceModulePanel<TCorrectionPanel>(ui->pg_correction, *this);
+  FBorderPage = PlaceModulePanel<TBorderPage>(ui->pg_border, *this);
+  FCropPanel = PlaceModulePanel<TCropPanel>(ui->pg_crop, *this);
+  RouteSummaries(*this, FRenamePanel, FCorrectionPanel, FBorderPage, FCropPanel);
   // The pages keep their width (wider only when large fonts need it); the image list takes the
   // rest.
   ui->pgcl_Common->setFixedWidth(
       std::max(kModulePageWidth, ui->pgcl_Common->minimumSizeHint().width()));
+}
+
+void TMainForm::ModuleSummaryChanged() {
+  RefreshSummaries();
+  UpdateOutputInfo();
 }
 
 void TMainForm::FormatSwitched(TImageFormat Format, bool OneDocument) {

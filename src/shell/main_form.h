@@ -119,6 +119,8 @@ class TMainForm : public QMainWindow {
   // The convert command.
   void ConvertClick();
 
+  // A module page's settings changed: the module list and the output info bar follow.
+  void ModuleSummaryChanged();
   // The settings-changed notice of every option control.
   void ProfileChange();
   TFormatPanel* FormatPanel() const { return FFormatPanel; }
@@ -141,7 +143,8 @@ class TMainForm : public QMainWindow {
   void SaveSettingsFile();
   void FillProfileList();
   void ConnectCommands();
-  void SetupFormats();
+  // The module pages: each panel on its page, its notices routed.
+  void SetupModulePages();
   // After the format switch: what a one-document job cannot do is not offered.
   void FormatSwitched(TImageFormat Format, bool OneDocument);
   void SetupImageList();
