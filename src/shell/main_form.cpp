@@ -36,6 +36,7 @@
 #include "shell/panels/crop_panel.h"
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
+#include "shell/panels/resize_panel.h"
 #include "shell/settings_file.h"
 #include "shell/shell_resources.h"
 #include "shell/skin.h"
@@ -249,13 +250,16 @@ void TMainForm::SetupModulePages() {
   connect(FFormatPanel, &TFormatPanel::FormatSwitched, this, &TMainForm::FormatSwitched);
   connect(FFormatPanel, &TFormatPanel::FormatSummaryChanged, this,
           &TMainForm::ModuleSummaryChanged);
+  FResizePanel = PlaceModulePanel<TResizePanel>(ui->pg_resize, *this);
+  FResizeManager->LoadResizePreset();
+  FResizePanel->SetResizeManager(*FResizeManager);
   FRenamePanel = PlaceModulePanel<TRenamePanel>(ui->pg_Rename, *this);
   FRenamePanel->SetWildcardManager(*FWildcardManager);
   FRenamePanel->SetOutputExtension(GetFormatExt(FFormatPanel->Format()).toLower());
   FCorrectionPanel = PlaceModulePanel<TCorrectionPanel>(ui->pg_correction, *this);
   FBorderPage = PlaceModulePanel<TBorderPage>(ui->pg_border, *this);
   FCropPanel = PlaceModulePanel<TCropPanel>(ui->pg_crop, *this);
-  RouteSummaries(*this, FRenamePanel, FCorrectionPanel, FBorderPage, FCropPanel);
+  RouteSummaries(*this, FResizePanel, FRenamePanel, FCorrectionPanel, FBorderPage, FCropPanel);
   // The pages keep their width (wider only when large fonts need it); the image list takes the
   // rest.
   ui->pgcl_Common->setFixedWidth(
@@ -271,7 +275,7 @@ void TMainForm::FormatSwitched(TImageFormat Format, bool OneDocument) {
   ui->gp_convert->EnableSourceFolderOption(!OneDocument);
   // A PDF page and an icon have sizes of their own: resizing is not offered for them. One
   // document has one name: renaming is not offered for it.
-  ui->pg_resize->setEnabled(Format != ifPdf && Format != ifIco);
+  if (FResizePanel) FResizePanel->SetResizeAllowed(Format != ifPdf && Format != ifIco);
   ui->pg_Rename->setEnabled(!OneDocument);
   // The rename preview and entry name the output's extension.
   if (FRenamePanel) FRenamePanel->SetOutputExtension(GetFormatExt(Format).toLower());
@@ -475,10 +479,9 @@ void TMainForm::CommonItemClick(TEditModule Module) {
 void TMainForm::RefreshSummaries() {
   if (FIsProfileFill) return;
   UpdateFormatSummary();
-  // Modules whose pages are not built yet are off in every job; their entries say so.
-  const QString None = tr("None");
-  ui->lst_Common->SetEntry(1 + edResize, None, None, 14);
-  ui->lst_Common->SetEntry(1 + edWatermark, None, None, 15);
+  UpdateResizeSummary();
+  // The watermark page has no settings yet: it is off in every job, and its entry says so.
+  ui->lst_Common->SetEntry(1 + edWatermark, tr("None"), tr("None"), 15);
   UpdateRenameSummary();
   UpdateCorrectionSummary();
   UpdateCropSummary();
@@ -495,6 +498,12 @@ void TMainForm::UpdateBorderSummary() {
   if (!FBorderPage) return;
   ui->lst_Common->SetEntry(1 + edBorder, FBorderPage->ShortSummary(), FBorderPage->Summary(),
                            FBorderPage->ImageIndex());
+}
+
+void TMainForm::UpdateResizeSummary() {
+  if (!FResizePanel) return;
+  ui->lst_Common->SetEntry(1 + edResize, FResizePanel->ShortSummary(), FResizePanel->Summary(),
+                           FResizePanel->ImageIndex());
 }
 
 void TMainForm::UpdateCropSummary() {

@@ -35,6 +35,7 @@ class TCorrectionPanel;
 class TCropPanel;
 class TImageListModel;
 class TRenamePanel;
+class TResizePanel;
 class TImageListPanel;
 class TLoadFromURLDlg;
 class TThumbnailLoader;
@@ -91,6 +92,7 @@ class TMainForm : public QMainWindow {
   void UpdateCorrectionSummary();
   void UpdateBorderSummary();
   void UpdateCropSummary();
+  void UpdateResizeSummary();
   void UpdateOutputInfo();
   // The image list's commands.
   TImageListModel& ImageList() const { return *FImageList; }
@@ -171,6 +173,7 @@ class TMainForm : public QMainWindow {
   QComboBox* cbb_profileList = nullptr;
   TFormatPanel* FFormatPanel = nullptr;
   TRenamePanel* FRenamePanel = nullptr;
+  TResizePanel* FResizePanel = nullptr;
   TCorrectionPanel* FCorrectionPanel = nullptr;
   TBorderPage* FBorderPage = nullptr;
   TCropPanel* FCropPanel = nullptr;

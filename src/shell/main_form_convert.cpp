@@ -21,6 +21,7 @@
 #include "shell/panels/crop_panel.h"
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
+#include "shell/panels/resize_panel.h"
 #include "shell/window_run_observer.h"
 #include "ui_main_form.h"
 
@@ -54,8 +55,8 @@ TConvertInfo TMainForm::BuildJob() {
   Job.SrcFiles = FImageList->FileNames();
   Job.PFormatInfo = FFormatPanel->BuildFormatInfo(ProgramInfo());
   Job.PRotate = FRotationList;
-  // Modules whose pages are not built yet contribute their "off" records.
-  Job.PSizeInfo = std::make_shared<TResizeInfo>();
+  Job.PSizeInfo = FResizePanel->BuildResizeInfo();
+  // The watermark page has no settings yet: its record is "off".
   Job.PWMInfo = std::make_shared<TWatermarkInfo>();
   Job.PCorrect = std::make_shared<TCorrectionInfo>(FCorrectionPanel->BuildCorrectionInfo());
   Job.PBorder = std::make_shared<TBorderInfo>(FBorderPage->BuildBorderInfo());

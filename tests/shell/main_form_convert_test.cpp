@@ -251,3 +251,26 @@ TEST_F(MainFormConvertTest, CropCutsTheOutputsAndShowsInTheModuleList) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormConvertTest, ResizeByPercentShrinksTheOutputs) {
+  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  Form->findChild<QCheckBox*>("cb_resizeEnable")->setChecked(true);
+  Form->findChild<QAbstractButton*>("btn_resizeByPercent")->click();
+  Form->findChild<QSpinBox*>("edt_percent")->setValue(50);
+  auto* List = Form->findChild<TModuleList*>("lst_Common");
+  EXPECT_EQ(List->Caption(2), "50%");
+  EXPECT_EQ(List->ImageIndex(2), 8);
+  Form->ConvertClick();
+  const auto Read = imaging::readInfo(Destination() + "/a.jpg");
+  ASSERT_TRUE(Read);
+  EXPECT_EQ(Read->width, 20);
+  EXPECT_EQ(Read->height, 15);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -308,7 +308,7 @@ TEST_F(MainFormTest, FormatSwitchUpdatesSummariesAndWhatOneDocumentJobsCannotDo)
   // A one-document PDF cannot be saved beside its sources.
   SourceFolder->setChecked(true);
   Form.findChild<QAbstractButton*>("ToPdf")->click();
-  auto* ResizePage = Form.findChild<QWidget*>("pg_resize");
+  auto* ResizePage = Form.findChild<QCheckBox*>("cb_resizeEnable");  // resizing offered
   auto* RenamePage = Form.findChild<QWidget*>("pg_Rename");
   EXPECT_FALSE(ResizePage->isEnabled());  // no resizing for PDF pages
   Form.findChild<QCheckBox*>("cb_pdfInOne")->click();
