@@ -18,6 +18,7 @@
 
 #include "case_name.h"
 #include "scripted_message_service.h"
+#include "page_test_support.h"
 #include "shell/panels/border_panel.h"
 #include "shell/panels/border_summary.h"
 #include "shell/panels/color_button.h"
@@ -54,16 +55,14 @@ TBorderInfo Sides(int Left, int Right, int Top, int Bottom, int Method, TColor C
 class BorderPageTest : public testing::Test {
  public:  // the case tables act on the page through these
   BorderPageTest() {
-    QObject::connect(&Page, &TBorderPage::ProfileChange, [this] { ++ProfileChanges; });
-    QObject::connect(&Page, &TBorderPage::SummaryChanged, [this] { ++SummaryChanges; });
-    QObject::connect(&Page, &TBorderPage::PreviewChange, [this] { ++PreviewChanges; });
+    test::CountNotices(Page, &TBorderPage::ProfileChange, ProfileChanges);
+    test::CountNotices(Page, &TBorderPage::SummaryChanged, SummaryChanges);
+    test::CountNotices(Page, &TBorderPage::PreviewChange, PreviewChanges);
   }
 
   template <typename T>
   T* Find(const char* Name) {
-    T* Control = Page.findChild<T*>(QString::fromLatin1(Name));
-    EXPECT_NE(Control, nullptr) << Name;
-    return Control;
+    return test::FindControl<T>(Page, Name);
   }
   QCheckBox* Enable() { return Find<QCheckBox>("cb_ApplyBorder"); }
   QToolButton* SimpleButton() { return Find<QToolButton>("btn_borderbySimple"); }

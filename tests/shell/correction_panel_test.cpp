@@ -12,6 +12,7 @@
 
 #include "case_name.h"
 #include "qstring_print.h"
+#include "page_test_support.h"
 #include "shell/panels/correction_panel.h"
 
 namespace lumora {
@@ -53,20 +54,18 @@ const TRow kRows[] = {
 class CorrectionPanelTest : public testing::Test {
  protected:
   CorrectionPanelTest() {
-    QObject::connect(&Panel, &TCorrectionPanel::ProfileChange, [this] { ++ProfileChanges; });
+    test::CountNotices(Panel, &TCorrectionPanel::ProfileChange, ProfileChanges);
     QObject::connect(&Panel, &TCorrectionPanel::SummaryChanged, [this] {
       ++SummaryChanges;
       // What the window reads when it refreshes: the page must already hold the new value.
       SummaryAtNotice = Panel.Summary();
     });
-    QObject::connect(&Panel, &TCorrectionPanel::PreviewChange, [this] { ++PreviewChanges; });
+    test::CountNotices(Panel, &TCorrectionPanel::PreviewChange, PreviewChanges);
   }
 
   template <typename T>
   T* Find(const char* Name) {
-    T* Control = Panel.findChild<T*>(QString::fromLatin1(Name));
-    EXPECT_NE(Control, nullptr) << Name;
-    return Control;
+    return test::FindControl<T>(Panel, Name);
   }
   QSlider* Slider(const char* Name) { return Find<QSlider>(Name); }
   QComboBox* Effect() { return Find<QComboBox>("cbb_GrayScale"); }

@@ -17,6 +17,7 @@
 
 #include "case_name.h"
 #include "geometry/crop.h"
+#include "page_test_support.h"
 #include "shell/panels/crop_panel.h"
 #include "shell/panels/decimal_edit.h"
 
@@ -61,16 +62,14 @@ TCropInfo ManualInfo(int Left, int Top, int Width, int Height) {
 class CropPanelTest : public testing::Test {
  public:  // the case tables act on the page through these
   CropPanelTest() {
-    QObject::connect(&Page, &TCropPanel::ProfileChange, [this] { ++ProfileChanges; });
-    QObject::connect(&Page, &TCropPanel::SummaryChanged, [this] { ++SummaryChanges; });
-    QObject::connect(&Page, &TCropPanel::CropFrameChange, [this] { ++FrameChanges; });
+    test::CountNotices(Page, &TCropPanel::ProfileChange, ProfileChanges);
+    test::CountNotices(Page, &TCropPanel::SummaryChanged, SummaryChanges);
+    test::CountNotices(Page, &TCropPanel::CropFrameChange, FrameChanges);
   }
 
   template <typename T>
   T* Find(const char* Name) {
-    T* Control = Page.findChild<T*>(QString::fromLatin1(Name));
-    EXPECT_NE(Control, nullptr) << Name;
-    return Control;
+    return test::FindControl<T>(Page, Name);
   }
   QCheckBox* Enable() { return Find<QCheckBox>("cb_cropEnable"); }
   QToolButton* AutoButton() { return Find<QToolButton>("btn_cropAuto"); }

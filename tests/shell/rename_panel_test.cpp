@@ -17,6 +17,7 @@
 #include "case_name.h"
 #include "geometry/output_name.h"
 #include "geometry/picture_info_manager.h"
+#include "page_test_support.h"
 #include "shell/panels/rename_panel.h"
 #include "shell/panels/wildcard_menu.h"
 
@@ -71,16 +72,14 @@ QStringList MenuCaptions(const QMenu& Menu) {
 class RenamePanelTest : public testing::Test {
  protected:
   RenamePanelTest() {
-    QObject::connect(&Panel, &TRenamePanel::ProfileChange, [this] { ++ProfileChanges; });
-    QObject::connect(&Panel, &TRenamePanel::SummaryChanged, [this] { ++SummaryChanges; });
+    test::CountNotices(Panel, &TRenamePanel::ProfileChange, ProfileChanges);
+    test::CountNotices(Panel, &TRenamePanel::SummaryChanged, SummaryChanges);
     Panel.SetWildcardManager(Manager);
   }
 
   template <typename T>
   T* Find(const char* Name) {
-    T* Control = Panel.findChild<T*>(QString::fromLatin1(Name));
-    EXPECT_NE(Control, nullptr) << Name;
-    return Control;
+    return test::FindControl<T>(Panel, Name);
   }
   QComboBox* PresetBox() { return Find<QComboBox>("cbb_Preset"); }
   QLineEdit* PatternBox() { return Find<QLineEdit>("edt_renameText"); }

@@ -23,6 +23,7 @@
 #include "case_name.h"
 #include "geometry/resize_manager.h"
 #include "qstring_print.h"
+#include "page_test_support.h"
 #include "shell/panels/color_button.h"
 #include "shell/panels/resize_panel.h"
 #include "shell/panels/wrap_check_box.h"
@@ -57,16 +58,14 @@ QString PercentPresetXml(const QString& Name, int Percent, int Filter) {
 class ResizePanelTest : public testing::Test {
  public:  // the case tables act on the page through these
   ResizePanelTest() {
-    QObject::connect(&Page, &TResizePanel::ProfileChange, [this] { ++ProfileChanges; });
-    QObject::connect(&Page, &TResizePanel::SummaryChanged, [this] { ++SummaryChanges; });
-    QObject::connect(&Page, &TResizePanel::PreviewChange, [this] { ++PreviewChanges; });
+    test::CountNotices(Page, &TResizePanel::ProfileChange, ProfileChanges);
+    test::CountNotices(Page, &TResizePanel::SummaryChanged, SummaryChanges);
+    test::CountNotices(Page, &TResizePanel::PreviewChange, PreviewChanges);
   }
 
   template <typename T>
   T* Find(const char* Name) {
-    T* Control = Page.findChild<T*>(QString::fromLatin1(Name));
-    EXPECT_NE(Control, nullptr) << Name;
-    return Control;
+    return test::FindControl<T>(Page, Name);
   }
   QCheckBox* Enable() { return Find<QCheckBox>("cb_resizeEnable"); }
   QToolButton* BySize() { return Find<QToolButton>("btn_resizeBySize"); }
