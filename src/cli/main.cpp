@@ -8,8 +8,6 @@
 #include "engine/run_messages.h"
 #include "engine/scan_folder.h"
 #include "geometry/picture_info_manager.h"
-#include "geometry/resize_manager.h"
-#include "geometry/rotate_step.h"
 #include "imagelist/utility.h"
 #include "imaging/registry.h"
 
