@@ -1,10 +1,10 @@
 #include "cli/cli_options.h"
 
+#include "base/rotation_list.h"
 #include "engine/convert_command.h"
 #include "engine/correction.h"
 #include "engine/format_table.h"
 #include "geometry/output_name.h"
-#include "imagelist/rotation_list.h"
 
 namespace lumora::cli {
 namespace {

@@ -2,7 +2,7 @@
 // would build from the same settings.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "engine/run_observer.h"
 
 #include <QString>

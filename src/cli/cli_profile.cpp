@@ -1,8 +1,8 @@
 #include "cli/cli_profile.h"
 
+#include "base/utility.h"
 #include "engine/format_table.h"
 #include "geometry/output_name.h"
-#include "imagelist/utility.h"
 #include "profilestore/profile_store_loader.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // profile library.
 #pragma once
 
+#include "base/records.h"
 #include "cli/cli_options.h"
-#include "engine/records.h"
 #include "profilestore/profile_manager.h"
 
 #include <QString>

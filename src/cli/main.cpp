@@ -1,4 +1,5 @@
 // lumora-cli: the convert command of the main window on the command line.
+#include "base/utility.h"
 #include "cli/cli_observer.h"
 #include "cli/cli_options.h"
 #include "cli/cli_profile.h"
@@ -8,7 +9,6 @@
 #include "engine/run_messages.h"
 #include "engine/scan_folder.h"
 #include "geometry/picture_info_manager.h"
-#include "imagelist/utility.h"
 #include "imaging/registry.h"
 
 #include <QDir>

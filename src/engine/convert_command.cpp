@@ -1,12 +1,12 @@
 #include "engine/convert_command.h"
 
+#include "base/rounding.h"
+#include "base/utility.h"
 #include "engine/format_table.h"
 #include "engine/run_messages.h"
 #include "geometry/output_name.h"
 #include "geometry/resize_manager.h"
 #include "geometry/rotate_step.h"
-#include "geometry/rounding.h"
-#include "imagelist/utility.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

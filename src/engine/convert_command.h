@@ -6,7 +6,7 @@
 // same way.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "engine/run_observer.h"
 #include "geometry/picture_info_manager.h"
 #include "imaging/image.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "geometry/rounding.h"
+#include "base/rounding.h"
 #include "imaging/ops/colour_ops.h"
 #include "imaging/ops/geometry_ops.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 namespace lumora {
 

@@ -1,10 +1,10 @@
 #include "engine/image_manager.h"
 
+#include "base/utility.h"
 #include "engine/conversion_run.h"
 #include "engine/format_table.h"
 #include "engine/layer_watermark_stamp.h"
 #include "engine/run_messages.h"
-#include "imagelist/utility.h"
 
 #include <QFileInfo>
 

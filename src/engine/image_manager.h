@@ -9,8 +9,8 @@
 // their targets and renamed when complete, so a failure or a cancel never leaves half a file.
 #pragma once
 
+#include "base/records.h"
 #include "engine/process_image.h"
-#include "engine/records.h"
 #include "engine/run_observer.h"
 
 #include <QString>

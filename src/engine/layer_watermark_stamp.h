@@ -2,8 +2,8 @@
 // the worker processes.
 #pragma once
 
+#include "base/records.h"
 #include "engine/process_image.h"
-#include "engine/records.h"
 #include "engine/watermark_stamp.h"
 
 #include <memory>

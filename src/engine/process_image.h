@@ -5,7 +5,7 @@
 // on any worker thread, one image each.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "geometry/resize_manager.h"
 #include "imaging/image.h"
 #include "imaging/writer_params.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "geometry/rounding.h"
+#include "base/rounding.h"
 #include "imaging/ops/quantize.h"
 
 namespace lumora {

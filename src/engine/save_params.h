@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "imaging/writer_params.h"
 
 namespace lumora {

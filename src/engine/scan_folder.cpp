@@ -1,7 +1,7 @@
 #include "engine/scan_folder.h"
 
+#include "base/utility.h"
 #include "engine/format_table.h"
-#include "imagelist/utility.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // step reported on the source's channel.
 #pragma once
 
+#include "base/records.h"
 #include "engine/process_image.h"
-#include "engine/records.h"
 #include "engine/run_channel.h"
 
 #include <atomic>

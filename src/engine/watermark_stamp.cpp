@@ -1,6 +1,6 @@
 #include "engine/watermark_stamp.h"
 
-#include "geometry/rounding.h"
+#include "base/rounding.h"
 #include "watermark/fonts.h"
 #include "watermark/image_layer.h"
 #include "watermark/text_layer.h"

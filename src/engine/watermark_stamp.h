@@ -7,7 +7,7 @@
 // that owns an instance may use it; the preview has its own manager.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "geometry/resize_manager.h"
 #include "watermark/layer_manager.h"
 

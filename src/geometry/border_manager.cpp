@@ -1,7 +1,7 @@
 #include "geometry/border_manager.h"
 
-#include "geometry/color.h"
-#include "geometry/rounding.h"
+#include "base/color.h"
+#include "base/rounding.h"
 #include "imaging/ops/geometry_ops.h"
 
 #include <utility>

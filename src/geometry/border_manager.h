@@ -8,7 +8,7 @@
 // window.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "geometry/resize_manager.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "geometry/crop.h"
 
-#include "geometry/rounding.h"
-#include "imagelist/utility.h"
+#include "base/rounding.h"
+#include "base/utility.h"
 #include "imaging/ops/geometry_ops.h"
 
 #include <utility>

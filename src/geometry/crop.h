@@ -7,7 +7,7 @@
 // A null TCropInfo means no crop. Nothing throws or needs a window.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 
 #include <QImage>
 #include <QRect>

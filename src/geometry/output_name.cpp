@@ -1,6 +1,6 @@
 #include "geometry/output_name.h"
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 
 #include <QCoreApplication>
 

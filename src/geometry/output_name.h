@@ -10,7 +10,7 @@
 // time uses a manager.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "geometry/picture_info_manager.h"
 #include "imaging/image.h"
 

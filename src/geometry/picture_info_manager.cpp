@@ -1,7 +1,7 @@
 #include "geometry/picture_info_manager.h"
 
+#include "base/utility.h"
 #include "geometry/resize_manager.h"
-#include "imagelist/utility.h"
 
 #include <QLocale>
 

@@ -10,7 +10,7 @@
 // the flavour are state, so one caller at a time sets both and expands.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "imaging/image.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "geometry/resize_manager.h"
 
-#include "geometry/color.h"
+#include "base/color.h"
+#include "base/rounding.h"
+#include "base/utility.h"
 #include "geometry/crop.h"
-#include "geometry/rounding.h"
-#include "imagelist/utility.h"
 
 #include <QCoreApplication>
 #include <QDir>

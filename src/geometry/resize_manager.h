@@ -9,7 +9,7 @@
 // window, so the engine, the preview and the command line share it.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "imaging/image.h"
 #include "imaging/ops/geometry_ops.h"
 

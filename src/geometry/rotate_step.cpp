@@ -1,7 +1,7 @@
 #include "geometry/rotate_step.h"
 
-#include "geometry/rounding.h"
-#include "imagelist/rotation_list.h"
+#include "base/rotation_list.h"
+#include "base/rounding.h"
 #include "imaging/ops/geometry_ops.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 // commands gave its source file.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "geometry/resize_manager.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 #include "imaging/atomic_file.h"
 #include "imaging/registry.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 
 namespace lumora {
 

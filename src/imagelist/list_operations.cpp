@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/utility.h"
 #include "engine/scan_folder.h"
-#include "imagelist/utility.h"
 
 namespace lumora {
 

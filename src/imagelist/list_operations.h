@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "imagelist/image_list_model.h"
 
 namespace lumora {

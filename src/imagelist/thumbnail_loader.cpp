@@ -4,7 +4,7 @@
 #include <QRunnable>
 #include <QThread>
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 #include "imaging/registry.h"
 
 namespace lumora {

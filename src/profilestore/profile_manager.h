@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 namespace lumora {
 

@@ -6,7 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 namespace lumora::profilestore {
 

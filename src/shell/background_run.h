@@ -3,7 +3,7 @@
 // the order the run makes them: every call is handed over and waited for.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "engine/run_observer.h"
 
 namespace lumora {

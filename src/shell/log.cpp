@@ -1,6 +1,6 @@
 #include "shell/log.h"
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 
 #include <QDebug>
 #include <QDir>

@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include "base/rotation_list.h"
+#include "base/utility.h"
 #include "engine/format_table.h"
 #include "engine/image_manager.h"
 #include "geometry/border_manager.h"
 #include "geometry/picture_info_manager.h"
 #include "geometry/resize_manager.h"
 #include "imagelist/image_list_model.h"
-#include "imagelist/rotation_list.h"
 #include "imagelist/thumbnail_loader.h"
-#include "imagelist/utility.h"
 #include "imaging/registry.h"
 #include "profilestore/profile_store_loader.h"
 #include "shell/dialogs/about_dlg.h"

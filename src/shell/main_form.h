@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "imaging/image.h"
 #include "shell/module_list.h"
 #include "shell/program_data.h"

@@ -6,10 +6,10 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include "base/rotation_list.h"
 #include "imagelist/download_images.h"
 #include "imagelist/image_list_model.h"
 #include "imagelist/list_operations.h"
-#include "imagelist/rotation_list.h"
 #include "imagelist/thumbnail_loader.h"
 #include "imaging/registry.h"
 #include "shell/dialogs/image_exist_dlg.h"

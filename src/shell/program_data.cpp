@@ -6,7 +6,7 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 
 namespace lumora {
 

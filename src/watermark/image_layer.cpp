@@ -1,7 +1,7 @@
 #include "watermark/image_layer.h"
 
-#include "geometry/rounding.h"
-#include "imagelist/utility.h"
+#include "base/rounding.h"
+#include "base/utility.h"
 #include "imaging/registry.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "watermark/layer.h"
 
-#include "geometry/rounding.h"
+#include "base/rounding.h"
 #include "watermark/tracker.h"
 
 #include <QBrush>

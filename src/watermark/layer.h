@@ -8,7 +8,7 @@
 // (the operation does nothing), never reported.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 
 #include <QImage>
 #include <QMargins>

@@ -1,7 +1,7 @@
 // TKtLayerObject: one entry of a layer manager, owning its layer.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "watermark/layer.h"
 
 #include <memory>

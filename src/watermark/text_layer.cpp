@@ -1,7 +1,7 @@
 #include "watermark/text_layer.h"
 
-#include "geometry/rounding.h"
-#include "imagelist/utility.h"
+#include "base/rounding.h"
+#include "base/utility.h"
 #include "watermark/fonts.h"
 #include "watermark/text_shadow_proc.h"
 

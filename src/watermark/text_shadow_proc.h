@@ -1,7 +1,7 @@
 // TKtTextShadowPRoc: the soft shadow of a text picture. Stateless; the text layers share one.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 // and jobs as the convert command builds them.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "imaging/registry.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
+#include "base/color.h"
 #include "geometry/border_manager.h"
-#include "geometry/color.h"
 
 #include "case_name.h"
 #include "resize_fixtures.h"

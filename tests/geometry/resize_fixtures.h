@@ -1,7 +1,7 @@
 // Settings records and pictures for the geometry tests.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 
 #include <QImage>
 #include <QRgb>

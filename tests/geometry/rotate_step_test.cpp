@@ -1,6 +1,6 @@
 #include "geometry/rotate_step.h"
 
-#include "imagelist/rotation_list.h"
+#include "base/rotation_list.h"
 
 #include <gtest/gtest.h>
 

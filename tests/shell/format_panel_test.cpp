@@ -20,7 +20,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/profile_layout.h"
 #include "shell/message_service.h"
 #include "shell/panels/format_panel.h"
 #include "shell/panels/gif_delay_edit.h"
@@ -764,7 +763,7 @@ TEST(FormatPanelRecords, ProfileRecordsRoundTrip) {
     const std::shared_ptr<TProfileFormatInfo> Back = H.Panel.BuildProfileFormatInfo();
     ASSERT_NE(Back, nullptr);
     ASSERT_EQ(Back->index(), static_cast<std::size_t>(C.Format));
-    EXPECT_EQ(EncodeProfileFormat(*Back).toHex(), EncodeProfileFormat(C.Record).toHex());
+    EXPECT_TRUE(*Back == C.Record);
   }
 }
 

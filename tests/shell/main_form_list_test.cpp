@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/rotation_list.h"
 #include "encoders.h"
 #include "imagelist/image_list_model.h"
-#include "imagelist/rotation_list.h"
 #include "main_form_fixture.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/image_exist_dlg.h"

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "base/utility.h"
 #include "dialog_test_support.h"
-#include "imagelist/utility.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/folder_tree_view.h"
 #include "shell/dialogs/select_folder_dlg.h"

@@ -1,6 +1,6 @@
 #include "shell/settings_file.h"
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 
 #include "scoped_environment.h"
 

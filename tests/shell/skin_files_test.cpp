@@ -39,7 +39,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/records.h"
+#include "base/records.h"
 #include "shell/shell_resources.h"
 #include "shell/skin.h"
 

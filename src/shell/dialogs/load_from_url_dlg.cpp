@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QTableWidgetItem>
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/select_folder_dlg.h"
 #include "shell/skin.h"

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "imagelist/utility.h"
+#include "base/utility.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/folder_tree_view.h"
 #include "shell/message_service.h"

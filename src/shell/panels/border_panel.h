@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 class QAbstractButton;
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 namespace lumora {
 

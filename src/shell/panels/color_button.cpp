@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "geometry/color.h"
+#include "base/color.h"
 #include "shell/message_service.h"
 
 namespace lumora {

@@ -6,7 +6,7 @@
 
 #include <QPushButton>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 namespace lumora {
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
+#include "base/records.h"
 #include "engine/correction.h"
-#include "engine/records.h"
 
 class QSlider;
 class QSpinBox;

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
+#include "base/rounding.h"
 #include "geometry/crop.h"
-#include "geometry/rounding.h"
 #include "shell/panels/decimal_edit.h"
 #include "ui_crop_panel.h"
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 class QAbstractButton;
 

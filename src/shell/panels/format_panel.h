@@ -9,8 +9,8 @@
 #include <array>
 #include <memory>
 
+#include "base/records.h"
 #include "engine/format_table.h"
-#include "engine/records.h"
 #include "shell/program_data.h"
 
 class QAbstractButton;

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "base/utility.h"
 #include "engine/format_table.h"
 #include "geometry/output_name.h"
 #include "geometry/picture_info_manager.h"
-#include "imagelist/utility.h"
 #include "shell/panels/wildcard_menu.h"
 #include "ui_rename_panel.h"
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 class QAction;
 class QMenu;

@@ -15,8 +15,8 @@
 
 #include <cmath>
 
+#include "base/utility.h"
 #include "geometry/resize_manager.h"
-#include "imagelist/utility.h"
 #include "ui_resize_panel.h"
 
 namespace lumora {

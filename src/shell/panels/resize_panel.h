@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "engine/records.h"
+#include "base/records.h"
 
 class QAbstractButton;
 class QDoubleSpinBox;

@@ -1,6 +1,6 @@
-#include "imagelist/utility.h"
+#include "base/utility.h"
 
-#include "geometry/rounding.h"
+#include "base/rounding.h"
 
 #include <QCoreApplication>
 #include <QDir>

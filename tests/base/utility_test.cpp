@@ -1,4 +1,4 @@
-#include "imagelist/utility.h"
+#include "base/utility.h"
 
 #include "case_name.h"
 
@@ -392,9 +392,9 @@ TEST(ImageListFileTimes, MissingFileGivesTheZeroDate) {
 TEST(ImageListFolders, ProgramFolderHoldsThisExecutable) {
   const QString Without = GetProgramFolder();
   ASSERT_TRUE(Without.endsWith('/'));
-  EXPECT_TRUE(QFileInfo(Without + "imagelist_tests").isFile()) << Without.toStdString();
+  EXPECT_TRUE(QFileInfo(Without + "base_tests").isFile()) << Without.toStdString();
   int Argc = 1;
-  char Arg0[] = "imagelist_tests";
+  char Arg0[] = "base_tests";
   char* Argv[] = {Arg0, nullptr};
   QCoreApplication App(Argc, Argv);
   EXPECT_EQ(GetProgramFolder(), Without);

@@ -73,11 +73,15 @@ struct TJpgFormatInfo {
   bool Progressive = false;
   bool KeepExif = true;
   bool KeepIptc = true;
+
+  bool operator==(const TJpgFormatInfo&) const = default;
 };
 
 struct TBmpFormatInfo {
   std::int32_t BitDepth = 0;
   std::int32_t Compression = 0;
+
+  bool operator==(const TBmpFormatInfo&) const = default;
 };
 
 struct TPngFormatInfo {
@@ -85,6 +89,8 @@ struct TPngFormatInfo {
   std::int32_t Compression = 6;
   std::int32_t Filter = 0;
   bool Interlaced = false;
+
+  bool operator==(const TPngFormatInfo&) const = default;
 };
 
 struct TPdfFormatInfo {
@@ -98,11 +104,15 @@ struct TPdfFormatInfo {
   QString Producer;
   QString Subject;
   QString Title;
+
+  bool operator==(const TPdfFormatInfo&) const = default;
 };
 
 struct TTgaFormatInfo {
   std::int32_t BitDepth = 0;
   std::int32_t Compression = 0;
+
+  bool operator==(const TTgaFormatInfo&) const = default;
 };
 
 struct TTiffFormatInfo {
@@ -112,20 +122,28 @@ struct TTiffFormatInfo {
   std::int32_t ZipLevel = 0;
   bool KeepExif = true;
   bool KeepIptc = true;
+
+  bool operator==(const TTiffFormatInfo&) const = default;
 };
 
 struct TGifFormatInfo {
   std::int32_t DelayTime = 10;  // hundredths of a second between frames
   bool Animated = false;        // written by the mini window only
   bool Interlaced = false;
+
+  bool operator==(const TGifFormatInfo&) const = default;
 };
 
 // Carries no option, but must be present: without a format record no writer parameters are set.
-struct TPsdFormatInfo {};
+struct TPsdFormatInfo {
+  bool operator==(const TPsdFormatInfo&) const = default;
+};
 
 struct TPcxFormatInfo {
   std::int32_t Compression = 1;  // 0 none, 1 run-length
   std::int32_t BitDepth = 0;
+
+  bool operator==(const TPcxFormatInfo&) const = default;
 };
 
 // Bits of TIcoFormatInfo::Sizes.
@@ -143,6 +161,8 @@ struct TIcoFormatInfo {
   bool Colors256 = false;  // also store 8-bit images
   bool AutoSize = true;
   std::uint8_t Sizes = 0;  // TIcoSizeBit set
+
+  bool operator==(const TIcoFormatInfo&) const = default;
 };
 
 // The format record of a job; the alternative's index is the TImageFormat ordinal.
@@ -361,6 +381,8 @@ struct TPdfProfileFormatInfo {
   std::int32_t PageSizeIndex = 4;  // into the page-size list of the PDF page; 4 is A4
   std::int32_t Compression = 0;
   bool InOneDoc = false;
+
+  bool operator==(const TPdfProfileFormatInfo&) const = default;
 };
 
 struct TTiffProfileFormatInfo {
@@ -371,12 +393,16 @@ struct TTiffProfileFormatInfo {
   std::int32_t ZipLevel = 0;
   bool KeepExif = true;
   bool KeepIptc = true;
+
+  bool operator==(const TTiffProfileFormatInfo&) const = default;
 };
 
 struct TGifProfileFormatInfo {
   std::int32_t DelayMs = 100;  // as typed; kept only when animated
   bool Animated = false;
   bool Interlaced = false;
+
+  bool operator==(const TGifProfileFormatInfo&) const = default;
 };
 
 // The format record of a profile; the alternative's index is the TImageFormat ordinal.

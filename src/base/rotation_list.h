@@ -2,7 +2,7 @@
 // holding the accumulated angle in degrees, positive counter-clockwise.
 #pragma once
 
-#include "engine/records.h"
+#include "base/records.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "geometry/rounding.h"
+#include "base/rounding.h"
 
 #include "case_name.h"
 

@@ -1,4 +1,4 @@
-#include "imagelist/rotation_list.h"
+#include "base/rotation_list.h"
 
 #include "case_name.h"
 

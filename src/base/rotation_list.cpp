@@ -1,6 +1,6 @@
-#include "imagelist/rotation_list.h"
+#include "base/rotation_list.h"
 
-#include "geometry/rounding.h"
+#include "base/rounding.h"
 
 namespace lumora {
 
