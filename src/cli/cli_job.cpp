@@ -148,7 +148,7 @@ TConvertInfo BuildJob(const TCliOptions& O, const QStringList& Sources, const QS
     if (O.SaturationFromProfile) Job.PCorrect->Saturation = Scaled.Saturation;
   }
 
-  TBorderPanel Border;
+  TBorderValues Border;
   Border.Left = O.BorderWidths[0];
   Border.Right = O.BorderWidths[1];
   Border.Top = O.BorderWidths[2];

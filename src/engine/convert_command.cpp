@@ -145,15 +145,15 @@ QStringList ResolveOutputNames(const TConvertInfo& Job, bool SameFolder,
   return Planned;
 }
 
-TBorderInfo BuildBorderInfo(const TBorderPanel& Panel) {
+TBorderInfo BuildBorderInfo(const TBorderValues& Values) {
   TBorderInfo Info;
-  Info.Left = RoundHalfEven(Panel.Left);
-  Info.Right = RoundHalfEven(Panel.Right);
-  Info.Top = RoundHalfEven(Panel.Top);
-  Info.Bottom = RoundHalfEven(Panel.Bottom);
-  Info.Color = Panel.Color;
-  Info.ApplyBorder = Panel.Enabled;
-  Info.BorderMethod = Panel.Method;
+  Info.Left = RoundHalfEven(Values.Left);
+  Info.Right = RoundHalfEven(Values.Right);
+  Info.Top = RoundHalfEven(Values.Top);
+  Info.Bottom = RoundHalfEven(Values.Bottom);
+  Info.Color = Values.Color;
+  Info.ApplyBorder = Values.Enabled;
+  Info.BorderMethod = Values.Method;
   return Info;
 }
 

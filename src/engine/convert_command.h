@@ -70,8 +70,8 @@ QString ResolveNameClash(bool InList, TSameNameAnswer Answer, const QString& Fol
                          const QString& Name, const QString& Ext, const QStringList& Planned,
                          TConvertAsker& Asker);
 
-// The border panel's values as numbers.
-struct TBorderPanel {
+// The values of the border page's controls, as numbers: what the job's border record is built from.
+struct TBorderValues {
   double Left = 0;
   double Right = 0;
   double Top = 0;
@@ -81,7 +81,7 @@ struct TBorderPanel {
   bool Enabled = false;
 };
 // The job's border record; built also when the border is off (ApplyBorder false).
-TBorderInfo BuildBorderInfo(const TBorderPanel& Panel);
+TBorderInfo BuildBorderInfo(const TBorderValues& Values);
 
 // Fills WarterMarkList with the text lines expanded for every source (WarterMark flavour, counter
 // from 0) and clears IsPre. May throw TWildcardDateError.

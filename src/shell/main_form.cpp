@@ -257,9 +257,9 @@ void TMainForm::SetupModulePages() {
   FRenamePanel->SetWildcardManager(*FWildcardManager);
   FRenamePanel->SetOutputExtension(GetFormatExt(FFormatPanel->Format()).toLower());
   FCorrectionPanel = PlaceModulePanel<TCorrectionPanel>(ui->pg_correction, *this);
-  FBorderPage = PlaceModulePanel<TBorderPage>(ui->pg_border, *this);
+  FBorderPanel = PlaceModulePanel<TBorderPanel>(ui->pg_border, *this);
   FCropPanel = PlaceModulePanel<TCropPanel>(ui->pg_crop, *this);
-  RouteSummaries(*this, FResizePanel, FRenamePanel, FCorrectionPanel, FBorderPage, FCropPanel);
+  RouteSummaries(*this, FResizePanel, FRenamePanel, FCorrectionPanel, FBorderPanel, FCropPanel);
   // The pages keep their width (wider only when large fonts need it); the image list takes the
   // rest.
   ui->pgcl_Common->setFixedWidth(
@@ -495,9 +495,9 @@ void TMainForm::UpdateCorrectionSummary() {
 }
 
 void TMainForm::UpdateBorderSummary() {
-  if (!FBorderPage) return;
-  ui->lst_Common->SetEntry(1 + edBorder, FBorderPage->ShortSummary(), FBorderPage->Summary(),
-                           FBorderPage->ImageIndex());
+  if (!FBorderPanel) return;
+  ui->lst_Common->SetEntry(1 + edBorder, FBorderPanel->ShortSummary(), FBorderPanel->Summary(),
+                           FBorderPanel->ImageIndex());
 }
 
 void TMainForm::UpdateResizeSummary() {

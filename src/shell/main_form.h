@@ -30,7 +30,7 @@ class TKtCropLayer;
 class TKtImageManager;
 class TKtLayerManager;
 class TFormatPanel;
-class TBorderPage;
+class TBorderPanel;
 class TCorrectionPanel;
 class TCropPanel;
 class TImageListModel;
@@ -175,7 +175,7 @@ class TMainForm : public QMainWindow {
   TRenamePanel* FRenamePanel = nullptr;
   TResizePanel* FResizePanel = nullptr;
   TCorrectionPanel* FCorrectionPanel = nullptr;
-  TBorderPage* FBorderPage = nullptr;
+  TBorderPanel* FBorderPanel = nullptr;
   TCropPanel* FCropPanel = nullptr;
 
   // Shared objects owned for the window's life.

@@ -59,7 +59,7 @@ TConvertInfo TMainForm::BuildJob() {
   // The watermark page has no settings yet: its record is "off".
   Job.PWMInfo = std::make_shared<TWatermarkInfo>();
   Job.PCorrect = std::make_shared<TCorrectionInfo>(FCorrectionPanel->BuildCorrectionInfo());
-  Job.PBorder = std::make_shared<TBorderInfo>(FBorderPage->BuildBorderInfo());
+  Job.PBorder = std::make_shared<TBorderInfo>(FBorderPanel->BuildBorderInfo());
   Job.PCrop = FCropPanel->GetCropInfo();
   Job.ConvertMode = cmNormalMode;
   return Job;

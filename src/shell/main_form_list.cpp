@@ -318,7 +318,7 @@ void TMainForm::UpdateBorderReference() {
   // Pixel and percent widths convert against the selected picture (resizing is off until its
   // page has settings, so that is its stored size).
   const imaging::ReaderParams* Params = SourceParams(ui->gp_imageList->View()->SelectedRow());
-  FBorderPage->SetReferenceSize(Params ? QSize(Params->width, Params->height) : QSize());
+  FBorderPanel->SetReferenceSize(Params ? QSize(Params->width, Params->height) : QSize());
 }
 
 const imaging::ReaderParams* TMainForm::SourceParams(int Row) {

@@ -208,7 +208,7 @@ TEST(ConvertCommandDocumentName, IsCutToTheRoomTheFolderLeaves) {
 }
 
 TEST(ConvertCommandBorder, RecordRoundsHalvesToEvenAndIsBuiltWhenOff) {
-  TBorderPanel Panel;
+  TBorderValues Panel;
   Panel.Left = 2.5;
   Panel.Right = 3.5;
   Panel.Top = 1.4;

@@ -55,9 +55,9 @@ TBorderInfo Sides(int Left, int Right, int Top, int Bottom, int Method, TColor C
 class BorderPageTest : public testing::Test {
  public:  // the case tables act on the page through these
   BorderPageTest() {
-    test::CountNotices(Page, &TBorderPage::ProfileChange, ProfileChanges);
-    test::CountNotices(Page, &TBorderPage::SummaryChanged, SummaryChanges);
-    test::CountNotices(Page, &TBorderPage::PreviewChange, PreviewChanges);
+    test::CountNotices(Page, &TBorderPanel::ProfileChange, ProfileChanges);
+    test::CountNotices(Page, &TBorderPanel::SummaryChanged, SummaryChanges);
+    test::CountNotices(Page, &TBorderPanel::PreviewChange, PreviewChanges);
   }
 
   template <typename T>
@@ -94,7 +94,7 @@ class BorderPageTest : public testing::Test {
   }
   void ResetCounts() { ProfileChanges = SummaryChanges = PreviewChanges = 0; }
 
-  TBorderPage Page;
+  TBorderPanel Page;
   int ProfileChanges = 0;
   int SummaryChanges = 0;
   int PreviewChanges = 0;

@@ -51,7 +51,7 @@ void SetIndex(QComboBox* List, int Index) {
 
 }  // namespace
 
-TBorderPage::TBorderPage(QWidget* Parent) : QWidget(Parent), ui(new Ui::TBorderPage) {
+TBorderPanel::TBorderPanel(QWidget* Parent) : QWidget(Parent), ui(new Ui::TBorderPanel) {
   ui->setupUi(this);
 
   // Speed buttons: the clicked one stays down, the other comes up.
@@ -67,27 +67,27 @@ TBorderPage::TBorderPage(QWidget* Parent) : QWidget(Parent), ui(new Ui::TBorderP
   ui->sedt_BorderWidth->setMaximum(MaximumOf(ui->cb_BorderSameMethod->currentIndex()));
   ShowPage(false);
 
-  connect(ui->cb_ApplyBorder, &QCheckBox::toggled, this, &TBorderPage::OnBorderChange);
+  connect(ui->cb_ApplyBorder, &QCheckBox::toggled, this, &TBorderPanel::OnBorderChange);
   for (QSpinBox* Edit : {ui->sedt_Left, ui->sedt_Right, ui->sedt_Top, ui->sedt_Bottom})
-    connect(Edit, &QSpinBox::valueChanged, this, &TBorderPage::OnBorderChange);
+    connect(Edit, &QSpinBox::valueChanged, this, &TBorderPanel::OnBorderChange);
   connect(ui->sedt_BorderWidth, &QSpinBox::valueChanged, this,
-          &TBorderPage::sedt_BorderWidthChange);
+          &TBorderPanel::sedt_BorderWidthChange);
   connect(ui->cb_BorderMethod, &QComboBox::currentIndexChanged, this,
-          &TBorderPage::BorderMethodChange);
+          &TBorderPanel::BorderMethodChange);
   connect(ui->cb_BorderSameMethod, &QComboBox::currentIndexChanged, this,
-          &TBorderPage::cb_BorderSameMethodChange);
-  connect(ui->cb_Color, &TColorButton::ColorChanged, this, &TBorderPage::cb_ColorChangeColor);
+          &TBorderPanel::cb_BorderSameMethodChange);
+  connect(ui->cb_Color, &TColorButton::ColorChanged, this, &TBorderPanel::cb_ColorChangeColor);
   connect(ui->cb_BorderColor, &TColorButton::ColorChanged, this,
-          &TBorderPage::cb_BorderColorChangeColor);
-  connect(TypeGroup, &QButtonGroup::buttonClicked, this, &TBorderPage::BorderTypeClick);
+          &TBorderPanel::cb_BorderColorChangeColor);
+  connect(TypeGroup, &QButtonGroup::buttonClicked, this, &TBorderPanel::BorderTypeClick);
 
   EnableBorderControls();
 }
 
-TBorderPage::~TBorderPage() = default;
+TBorderPanel::~TBorderPanel() = default;
 
-TBorderInfo TBorderPage::BuildBorderInfo() const {
-  return lumora::BuildBorderInfo(TBorderPanel{
+TBorderInfo TBorderPanel::BuildBorderInfo() const {
+  return lumora::BuildBorderInfo(TBorderValues{
       .Left = static_cast<double>(ui->sedt_Left->value()),
       .Right = static_cast<double>(ui->sedt_Right->value()),
       .Top = static_cast<double>(ui->sedt_Top->value()),
@@ -98,21 +98,21 @@ TBorderInfo TBorderPage::BuildBorderInfo() const {
   });
 }
 
-TBorderInfo TBorderPage::BuildProfileBorderInfo() const {
+TBorderInfo TBorderPanel::BuildProfileBorderInfo() const {
   TBorderInfo Info = BuildBorderInfo();
   Info.Mode = ui->btn_borderbyAdvance->isChecked();
   return Info;
 }
 
-bool TBorderPage::IsBorderEnabled() const {
+bool TBorderPanel::IsBorderEnabled() const {
   return ui->cb_ApplyBorder->isChecked();
 }
 
-void TBorderPage::ApplyBorderInfo(const TBorderInfo& Info) {
+void TBorderPanel::ApplyBorderInfo(const TBorderInfo& Info) {
   ApplyBorderInfo(&Info);
 }
 
-void TBorderPage::ApplyBorderInfo(const TBorderInfo* Info) {
+void TBorderPanel::ApplyBorderInfo(const TBorderInfo* Info) {
   const bool WasFilling = FIsProfileFill;
   FIsProfileFill = true;
   ui->cb_ApplyBorder->setChecked(Info != nullptr);
@@ -132,30 +132,30 @@ void TBorderPage::ApplyBorderInfo(const TBorderInfo* Info) {
   FIsProfileFill = WasFilling;
 }
 
-QString TBorderPage::Summary() const {
+QString TBorderPanel::Summary() const {
   return BorderSummaryText(BuildBorderInfo());
 }
 
-QString TBorderPage::ShortSummary() const {
+QString TBorderPanel::ShortSummary() const {
   return ShortBorderSummaryText(BuildBorderInfo());
 }
 
-int TBorderPage::ImageIndex() const {
+int TBorderPanel::ImageIndex() const {
   return IsBorderEnabled() ? kImageBorderOn : kImageBorderOff;
 }
 
-void TBorderPage::SetReferenceSize(QSize Size) {
+void TBorderPanel::SetReferenceSize(QSize Size) {
   // An empty size (no image selected) is a reference of 0, which the conversions leave alone.
   FReference = Size.isValid() ? Size : QSize(0, 0);
 }
 
-QMargins TBorderPage::GetPreviewBorderWidths(QSize Resampled, QSize PreviewPicture) const {
+QMargins TBorderPanel::GetPreviewBorderWidths(QSize Resampled, QSize PreviewPicture) const {
   return lumora::GetPreviewBorderWidths(BuildBorderInfo(), Resampled, PreviewPicture);
 }
 
 // ---- Handlers ----
 
-void TBorderPage::OnBorderChange() {
+void TBorderPanel::OnBorderChange() {
   EnableBorderControls();
   if (!FDrawFlag) return;
   NotifyProfileChange();
@@ -163,7 +163,7 @@ void TBorderPage::OnBorderChange() {
   emit PreviewChange();
 }
 
-void TBorderPage::BorderTypeClick(QAbstractButton* Sender) {
+void TBorderPanel::BorderTypeClick(QAbstractButton* Sender) {
   const bool Advanced = Sender == ui->btn_borderbyAdvance;
   const bool Changed = Advanced != IsAdvancedPage();
   ShowPage(Advanced);
@@ -173,7 +173,7 @@ void TBorderPage::BorderTypeClick(QAbstractButton* Sender) {
   emit PreviewChange();
 }
 
-void TBorderPage::pgcl_BorderMethodChange() {
+void TBorderPanel::pgcl_BorderMethodChange() {
   const bool WasDrawing = FDrawFlag;
   FDrawFlag = false;
   if (IsAdvancedPage()) {
@@ -192,7 +192,7 @@ void TBorderPage::pgcl_BorderMethodChange() {
   FDrawFlag = WasDrawing;
 }
 
-void TBorderPage::BorderMethodChange() {
+void TBorderPanel::BorderMethodChange() {
   const int Method = ui->cb_BorderMethod->currentIndex();
   const bool WasDrawing = FDrawFlag;
   FDrawFlag = false;
@@ -204,7 +204,7 @@ void TBorderPage::BorderMethodChange() {
   OnBorderChange();
 }
 
-void TBorderPage::cb_BorderSameMethodChange() {
+void TBorderPanel::cb_BorderSameMethodChange() {
   if (!FDrawFlag) return;
   FDrawFlag = false;
   const int Method = ui->cb_BorderSameMethod->currentIndex();
@@ -222,7 +222,7 @@ void TBorderPage::cb_BorderSameMethodChange() {
   sedt_BorderWidthChange();
 }
 
-void TBorderPage::sedt_BorderWidthChange() {
+void TBorderPanel::sedt_BorderWidthChange() {
   const int Method = ui->cb_BorderSameMethod->currentIndex();
   SetIndex(ui->cb_BorderMethod, Method);
   FBorderMethod = ModeOf(Method);
@@ -235,7 +235,7 @@ void TBorderPage::sedt_BorderWidthChange() {
   OnBorderChange();
 }
 
-void TBorderPage::cb_ColorChangeColor() {
+void TBorderPanel::cb_ColorChangeColor() {
   {
     const QSignalBlocker Blocker(ui->cb_BorderColor);
     ui->cb_BorderColor->SetColor(ui->cb_Color->Color());
@@ -243,7 +243,7 @@ void TBorderPage::cb_ColorChangeColor() {
   OnBorderChange();
 }
 
-void TBorderPage::cb_BorderColorChangeColor() {
+void TBorderPanel::cb_BorderColorChangeColor() {
   // The advanced button's own handling copies it back and reports the change.
   if (ui->cb_Color->Color() != ui->cb_BorderColor->Color())
     ui->cb_Color->SetColor(ui->cb_BorderColor->Color());
@@ -251,7 +251,7 @@ void TBorderPage::cb_BorderColorChangeColor() {
 
 // ---- Helpers ----
 
-void TBorderPage::EnableBorderControls() {
+void TBorderPanel::EnableBorderControls() {
   const bool On = IsBorderEnabled();
   const QList<QWidget*> Controls = {
       ui->sedt_Left,          ui->sedt_Right,          ui->sedt_Top,        ui->sedt_Bottom,
@@ -264,7 +264,7 @@ void TBorderPage::EnableBorderControls() {
     Control->setEnabled(On);
 }
 
-void TBorderPage::SetAdvancedWidths(const TBorderInfo& Values, int Method) {
+void TBorderPanel::SetAdvancedWidths(const TBorderInfo& Values, int Method) {
   const int Maximum = MaximumOf(Method);
   SetWidth(ui->sedt_Left, Values.Left, Maximum);
   SetWidth(ui->sedt_Right, Values.Right, Maximum);
@@ -272,7 +272,7 @@ void TBorderPage::SetAdvancedWidths(const TBorderInfo& Values, int Method) {
   SetWidth(ui->sedt_Bottom, Values.Bottom, Maximum);
 }
 
-void TBorderPage::ShowPage(bool Advanced) {
+void TBorderPanel::ShowPage(bool Advanced) {
   ui->btn_borderbyAdvance->setChecked(Advanced);
   ui->btn_borderbySimple->setChecked(!Advanced);
   QStackedWidget* Pages = ui->pgcl_BorderMethod;
@@ -286,11 +286,11 @@ void TBorderPage::ShowPage(bool Advanced) {
   Pages->updateGeometry();
 }
 
-bool TBorderPage::IsAdvancedPage() const {
+bool TBorderPanel::IsAdvancedPage() const {
   return ui->pgcl_BorderMethod->currentIndex() == kAdvancedPage;
 }
 
-void TBorderPage::NotifyProfileChange() {
+void TBorderPanel::NotifyProfileChange() {
   if (!FIsProfileFill) emit ProfileChange();
 }
 

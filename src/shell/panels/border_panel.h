@@ -17,7 +17,7 @@
 class QAbstractButton;
 
 namespace Ui {
-class TBorderPage;
+class TBorderPanel;
 }
 
 namespace lumora {
@@ -25,12 +25,12 @@ namespace lumora {
 // The unit of the advanced widths as last applied.
 enum class TBorderMode { byPixel, byPersent };
 
-class TBorderPage : public QWidget {
+class TBorderPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TBorderPage(QWidget* Parent = nullptr);
-  ~TBorderPage() override;
+  explicit TBorderPanel(QWidget* Parent = nullptr);
+  ~TBorderPanel() override;
 
   // The job record: the four advanced widths, cb_Color, "Enable" and the advanced unit list.
   // Built also when the border is off (ApplyBorder false); Mode stays false.
@@ -85,7 +85,7 @@ class TBorderPage : public QWidget {
   bool IsAdvancedPage() const;
   void NotifyProfileChange();
 
-  std::unique_ptr<Ui::TBorderPage> ui;
+  std::unique_ptr<Ui::TBorderPanel> ui;
   QSize FReference{0, 0};
   TBorderMode FBorderMethod = TBorderMode::byPixel;
   // Cleared while code fills the controls: no settings-changed notice, no refreshes.

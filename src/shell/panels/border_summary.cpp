@@ -25,7 +25,7 @@ constexpr std::array<std::pair<TColor, const char*>, 20> kColorNames = {{
 const QChar kCr(u'\r');
 
 QString Tr(const char* Text) {
-  return QCoreApplication::translate("TBorderPage", Text);
+  return QCoreApplication::translate("TBorderPanel", Text);
 }
 
 }  // namespace
@@ -41,10 +41,10 @@ QString BorderSummaryText(const TBorderInfo& Info) {
   const bool Percent = Info.BorderMethod == kBorderByPercent;
   QString Text = Tr("Color: ") + ColorText(Info.Color);
   const std::array<std::pair<const char*, std::int32_t>, 4> Sides = {{
-      {QT_TRANSLATE_NOOP("TBorderPage", "Left: "), Info.Left},
-      {QT_TRANSLATE_NOOP("TBorderPage", "Right: "), Info.Right},
-      {QT_TRANSLATE_NOOP("TBorderPage", "Top: "), Info.Top},
-      {QT_TRANSLATE_NOOP("TBorderPage", "Bottom: "), Info.Bottom},
+      {QT_TRANSLATE_NOOP("TBorderPanel", "Left: "), Info.Left},
+      {QT_TRANSLATE_NOOP("TBorderPanel", "Right: "), Info.Right},
+      {QT_TRANSLATE_NOOP("TBorderPanel", "Top: "), Info.Top},
+      {QT_TRANSLATE_NOOP("TBorderPanel", "Bottom: "), Info.Bottom},
   }};
   for (const auto& [Caption, Value] : Sides) {
     Text += kCr + Tr(Caption) + QString::number(Value);
