@@ -1,73 +1,14 @@
+// The settings of a command line as the main window would hand them to a conversion.
 #include "cli/cli_options.h"
 
+#include "base/format_options.h"
 #include "base/rotation_list.h"
 #include "engine/convert_command.h"
 #include "engine/correction.h"
-#include "engine/format_table.h"
 #include "geometry/output_name.h"
 
 namespace lumora::cli {
 namespace {
-
-// Position of the depth in the format's list; the first entry when none was given.
-int DepthIndex(const TCliOptions& O, std::initializer_list<int> Depths) {
-  if (!O.Depth) return 0;
-  int I = 0;
-  for (int D : Depths) {
-    if (D == *O.Depth) return I;
-    ++I;
-  }
-  return 0;
-}
-
-TFormatInfo FormatRecord(const TCliOptions& O) {
-  const int Compression = CompressionIndex(O);
-  switch (O.Format) {
-    case ifJpg:
-      return TJpgFormatInfo{O.Quality,     O.Smooth,     O.Optimize,
-                            O.Progressive, !O.StripExif, !O.StripIptc};
-    case ifBmp:
-      return TBmpFormatInfo{DepthIndex(O, {24, 8, 4, 1}), std::max(Compression, 0)};
-    case ifPng:
-      return TPngFormatInfo{DepthIndex(O, {32, 24, 8}), Compression < 0 ? 6 : Compression,
-                            O.PngFilter, O.Interlaced};
-    case ifPdf: {
-      TPdfFormatInfo Pdf;
-      Pdf.Compression = std::max(Compression, 0);
-      Pdf.PageW = kPdfPageSizes[size_t(O.PageSize)].Width;
-      Pdf.pageH = kPdfPageSizes[size_t(O.PageSize)].Height;
-      Pdf.Creator = QStringLiteral("Lumora Image Converter");
-      return Pdf;
-    }
-    case ifTga:
-      return TTgaFormatInfo{DepthIndex(O, {32, 24, 8}), std::max(Compression, 0)};
-    case ifTiff: {
-      TTiffFormatInfo Tiff;
-      // A script asking for TIFF expects colour: LZW rather than the window's black-and-white
-      // start value.
-      Tiff.Compression = Compression < 0 ? 5 : Compression;
-      Tiff.BitDepth = DepthIndex(O, {24, 8, 4, 1});
-      Tiff.JpegQuality = O.Quality;
-      Tiff.ZipLevel = O.ZipLevel;
-      Tiff.KeepExif = !O.StripExif;
-      Tiff.KeepIptc = !O.StripIptc;
-      return Tiff;
-    }
-    case ifGif: {
-      TGifFormatInfo Gif;
-      Gif.DelayTime = O.DelayMs / 10;
-      Gif.Interlaced = O.Interlaced;
-      return Gif;
-    }
-    case ifPsd:
-      return TPsdFormatInfo{};
-    case ifPcx:
-      return TPcxFormatInfo{O.PcxCompression, DepthIndex(O, {24, 8, 4, 1})};
-    case ifIco:
-      return TIcoFormatInfo{O.Ico256, O.IcoSizes == 0, O.IcoSizes};
-  }
-  return TJpgFormatInfo{};
-}
 
 std::shared_ptr<TResizeInfo> ResizeRecord(const TCliOptions& O) {
   auto Info = std::make_shared<TResizeInfo>();
@@ -91,10 +32,55 @@ std::shared_ptr<TResizeInfo> ResizeRecord(const TCliOptions& O) {
   return Info;
 }
 
+std::shared_ptr<TWatermarkInfo> WatermarkRecord(const TCliOptions& O) {
+  auto Watermark = std::make_shared<TWatermarkInfo>();
+  if (O.TextOn) {
+    auto Text = std::make_shared<TTextWatermarkInfo>(O.Text);
+    if (Text->TextInfo.FontName.isEmpty()) Text->TextInfo.FontName = QStringLiteral("Arial");
+    // Lines without a character are no text: the panel puts its "Text" back.
+    const bool Valid = std::any_of(Text->TextInfo.Text.begin(), Text->TextInfo.Text.end(),
+                                   [](const QString& Line) { return !Line.isEmpty(); });
+    if (!Valid) Text->TextInfo.Text = QStringList{QStringLiteral("Text")};
+    Watermark->TwmInfo = Text;
+  }
+  if (O.ImageOn) Watermark->IwmInfo = std::make_shared<TImageWatermarkInfo>(O.Image);
+  return Watermark;
+}
+
+std::shared_ptr<TCorrectionInfo> CorrectionRecord(const TCliOptions& O) {
+  TCorrectionSliders Sliders;
+  Sliders.Brightness = O.Brightness;
+  Sliders.Contrast = O.Contrast;
+  Sliders.Saturation = O.Saturation;
+  Sliders.BlurSharpen = O.Blur ? *O.Blur : O.Sharpen ? -*O.Sharpen : 0;
+  Sliders.Grayscale = O.Grayscale;
+  auto Correction = std::make_shared<TCorrectionInfo>(BuildCorrectionInfo(Sliders, false));
+  if (O.BrightnessFromProfile || O.SaturationFromProfile) {
+    TCorrectionInfo Stored;
+    Stored.Brightness = O.Brightness;
+    Stored.Saturation = O.Saturation;
+    const TCorrectionInfo Scaled = ScaleProfileCorrection(Stored);
+    if (O.BrightnessFromProfile) Correction->Brightness = Scaled.Brightness;
+    if (O.SaturationFromProfile) Correction->Saturation = Scaled.Saturation;
+  }
+  return Correction;
+}
+
+std::shared_ptr<TCropInfo> CropRecord(const TCliOptions& O) {
+  if (!O.CropAuto && !O.CropManual) return nullptr;
+  auto Crop = std::make_shared<TCropInfo>();
+  if (O.CropAuto) Crop->PCropAuto = std::make_shared<TCropAutoInfo>(*O.CropAuto);
+  if (O.CropManual) Crop->PCropManual = std::make_shared<TCropManualInfo>(*O.CropManual);
+  return Crop;
+}
+
 }  // namespace
 
-TConvertInfo BuildJob(const TCliOptions& O, const QStringList& Sources, const QString& DesFolder) {
-  TConvertInfo Job;
+TConversionSettings BuildSettings(const TCliOptions& O, const QStringList& Sources,
+                                  const QString& DesFolder) {
+  TConversionSettings Settings;
+  Settings.SameFolder = O.SameFolder;
+  TConvertInfo& Job = Settings.Job;
   Job.DesFolder = DesFolder;
   Job.Format = O.Format;
   Job.InOneDoc = O.OneDocument.has_value();
@@ -104,49 +90,15 @@ TConvertInfo BuildJob(const TCliOptions& O, const QStringList& Sources, const QS
   Job.EdtName = Job.InOneDoc ? *O.OneDocument
                 : O.Pattern  ? *O.Pattern
                              : RenamePresetPattern(Job.PreNameIdx);
-  // The window measures against the destination it checked, none with outputs beside sources.
-  const qsizetype Tested = O.SameFolder ? 0 : DesFolder.size();
-  if (Job.EdtName.size() > kMaxOutputPath - Tested)
-    Job.EdtName = CutDocumentName(Job.EdtName, DesFolder);
-
-  Job.PFormatInfo = std::make_shared<TFormatInfo>(FormatRecord(O));
+  Job.PFormatInfo = std::make_shared<TFormatInfo>(
+      JobFormatOf(FormatSettingsOf(O), QStringLiteral("Lumora Image Converter")));
   Job.PSizeInfo = ResizeRecord(O);
-
   Job.PRotate = std::make_shared<TRotateInfoList>();
   if (O.Rotate != 0)
     for (const QString& Src : Sources)
       AddRotation(*Job.PRotate, Src, O.Rotate);
-
-  Job.PWMInfo = std::make_shared<TWatermarkInfo>();
-  if (O.TextOn) {
-    auto Text = std::make_shared<TTextWatermarkInfo>(O.Text);
-    if (Text->TextInfo.FontName.isEmpty()) Text->TextInfo.FontName = QStringLiteral("Arial");
-    // Lines without a character are no text: the panel puts its "Text" back.
-    const bool Valid = std::any_of(Text->TextInfo.Text.begin(), Text->TextInfo.Text.end(),
-                                   [](const QString& Line) { return !Line.isEmpty(); });
-    if (!Valid) Text->TextInfo.Text = QStringList{QStringLiteral("Text")};
-    Job.PWMInfo->TwmInfo = Text;
-  }
-  if (O.ImageOn) {
-    auto Image = std::make_shared<TImageWatermarkInfo>(O.Image);
-    Job.PWMInfo->IwmInfo = Image;
-  }
-
-  TCorrectionSliders Sliders;
-  Sliders.Brightness = O.Brightness;
-  Sliders.Contrast = O.Contrast;
-  Sliders.Saturation = O.Saturation;
-  Sliders.BlurSharpen = O.Blur ? *O.Blur : O.Sharpen ? -*O.Sharpen : 0;
-  Sliders.Grayscale = O.Grayscale;
-  Job.PCorrect = std::make_shared<TCorrectionInfo>(BuildCorrectionInfo(Sliders, false));
-  if (O.BrightnessFromProfile || O.SaturationFromProfile) {
-    TCorrectionInfo Stored;
-    Stored.Brightness = O.Brightness;
-    Stored.Saturation = O.Saturation;
-    const TCorrectionInfo Scaled = ScaleProfileCorrection(Stored);
-    if (O.BrightnessFromProfile) Job.PCorrect->Brightness = Scaled.Brightness;
-    if (O.SaturationFromProfile) Job.PCorrect->Saturation = Scaled.Saturation;
-  }
+  Job.PWMInfo = WatermarkRecord(O);
+  Job.PCorrect = CorrectionRecord(O);
 
   TBorderValues Border;
   Border.Left = O.BorderWidths[0];
@@ -157,16 +109,9 @@ TConvertInfo BuildJob(const TCliOptions& O, const QStringList& Sources, const QS
   Border.Method = O.BorderMethod;
   Border.Enabled = O.BorderOn;
   Job.PBorder = std::make_shared<TBorderInfo>(BuildBorderInfo(Border));
-
-  if (O.CropAuto) {
-    Job.PCrop = std::make_shared<TCropInfo>();
-    Job.PCrop->PCropAuto = std::make_shared<TCropAutoInfo>(*O.CropAuto);
-  } else if (O.CropManual) {
-    Job.PCrop = std::make_shared<TCropInfo>();
-    Job.PCrop->PCropManual = std::make_shared<TCropManualInfo>(*O.CropManual);
-  }
+  Job.PCrop = CropRecord(O);
   Job.ConvertMode = cmNormalMode;
-  return Job;
+  return Settings;
 }
 
 }  // namespace lumora::cli

@@ -1,8 +1,11 @@
-// The command line of lumora-cli: every option parsed and checked, and the job the main window
-// would build from the same settings.
+// The command line of lumora-cli: every option parsed and checked, and the settings the main
+// window would hand to a conversion for the same choices.
 #pragma once
 
 #include "base/records.h"
+#include "cli/cli_format_options.h"
+#include "cli/cli_values.h"
+#include "engine/conversion_session.h"
 #include "engine/run_observer.h"
 
 #include <QString>
@@ -13,16 +16,6 @@
 #include <optional>
 
 namespace lumora::cli {
-
-// A usage error: the option it concerns and what is wrong (exit status 2).
-struct TUsageError {
-  QString Option;
-  QString Message;
-  int Exit = 2;  // 1 for a missing profile library or store
-  QString Text() const {
-    return Option.isEmpty() ? Message : Option + QStringLiteral(": ") + Message;
-  }
-};
 
 struct TCliOptions {
   // Output and run
@@ -46,22 +39,8 @@ struct TCliOptions {
   bool Version = false;
   QStringList Inputs;  // as given; "-" reads paths from standard input
 
-  // Format options
-  int Quality = 80;
-  int Smooth = 0;
-  bool Progressive = false;
-  bool Optimize = false;
-  bool StripExif = false;
-  bool StripIptc = false;
-  std::optional<int> Depth;
-  std::optional<QString> Compression;
-  int PngFilter = 0;
-  bool Interlaced = false;
-  int ZipLevel = 0;
-  int PageSize = 4;  // row of the page-size table, A4
-  int DelayMs = 100;
-  std::uint8_t IcoSizes = 0;  // 0: auto
-  bool Ico256 = false;
+  // Format options, resolved against Format when the command line has been read.
+  TFormatValues FormatValues;
 
   // Resize
   bool ResizeBySize = false;
@@ -98,13 +77,8 @@ struct TCliOptions {
   bool ImageOn = false;
   TImageWatermarkInfo Image;
 
-  int PcxCompression = 1;  // not an option; a profile may hold 0
-
-  // Settings that came from --profile, so that a later option can take their place: a format
-  // given after the profile drops the profile's options of its own format.
+  // Settings that came from --profile, so that a later option can take their place.
   std::optional<TImageFormat> ProfileFormat;
-  bool DepthFromProfile = false;
-  bool CompressionFromProfile = false;
   bool OneDocumentFromProfile = false;
   bool NameFromProfile = false;
   bool ResizeFromProfile = false;
@@ -122,14 +96,13 @@ using TProfileLoader = std::function<std::optional<TUsageError>(const QString&, 
 std::optional<TUsageError> ParseCommandLine(const QStringList& Args, TCliOptions& Options,
                                             const TProfileLoader& LoadProfile = {});
 
-// The index of --compression in the format's list; -1 when not given.
-int CompressionIndex(const TCliOptions& Options);
+// The format's settings record from the options (valid once ParseCommandLine succeeded).
+TProfileFormatInfo FormatSettingsOf(const TCliOptions& Options);
 
-// The job records the main window builds from the same settings, for these sources (absolute
-// paths) and this destination (absolute, used also with --same-folder). DesFiles and the
-// watermark texts are left for the caller.
-TConvertInfo BuildJob(const TCliOptions& Options, const QStringList& Sources,
-                      const QString& DesFolder);
+// What the main window would hand to a conversion from the same settings, for these sources
+// (absolute paths) and this destination (absolute, used also with --same-folder).
+TConversionSettings BuildSettings(const TCliOptions& Options, const QStringList& Sources,
+                                  const QString& DesFolder);
 
 // The --help text: every option with its default.
 QString HelpText();

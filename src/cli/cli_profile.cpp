@@ -1,7 +1,7 @@
 #include "cli/cli_profile.h"
 
+#include "base/format_table.h"
 #include "base/utility.h"
-#include "engine/format_table.h"
 #include "geometry/output_name.h"
 #include "profilestore/profile_store_loader.h"
 
@@ -11,35 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <array>
-#include <type_traits>
-
 namespace lumora::cli {
 namespace {
-
-constexpr std::array<int, 4> kDepths24 = {24, 8, 4, 1};  // bmp, tif, pcx
-constexpr std::array<int, 3> kDepths32 = {32, 24, 8};    // png, tga
-
-template <size_t N>
-std::optional<int> DepthAt(const std::array<int, N>& Depths, int Index) {
-  if (Index < 0 || Index >= int(N)) return std::nullopt;
-  return Depths[size_t(Index)];
-}
-
-std::optional<QString> ChoiceAt(const QStringList& Choices, int Index) {
-  if (Index < 0 || Index >= Choices.size()) return std::nullopt;
-  return Choices[Index];
-}
-
-const QStringList kNoneRleNames = {QStringLiteral("none"), QStringLiteral("rle")};
-const QStringList kTiffNames = {
-    QStringLiteral("none"),  QStringLiteral("ccitt1d"), QStringLiteral("g3-1d"),
-    QStringLiteral("g3-2d"), QStringLiteral("g4"),      QStringLiteral("lzw"),
-    QStringLiteral("ojpeg"), QStringLiteral("jpeg"),    QStringLiteral("packbits"),
-    QStringLiteral("zip"),   QStringLiteral("deflate")};
-const QStringList kPdfNames = {QStringLiteral("none"), QStringLiteral("rle"),
-                               QStringLiteral("g4"),   QStringLiteral("g3"),
-                               QStringLiteral("jpeg"), QStringLiteral("lzw")};
 
 // Mini mode names a profile's one document "Untitled".
 const QString kProfileDocumentName = QStringLiteral("Untitled");
@@ -47,71 +20,12 @@ const QString kProfileDocumentName = QStringLiteral("Untitled");
 void ApplyFormat(const TProfile& P, TCliOptions& O) {
   O.Format = P.Format;
   if (!P.FormatPointer || int(P.FormatPointer->index()) != int(P.Format)) return;
-  const auto SetDepth = [&O](std::optional<int> Depth) {
-    if (Depth) {
-      O.Depth = Depth;
-      O.DepthFromProfile = true;
-    }
-  };
-  const auto SetCompression = [&O](std::optional<QString> Compression) {
-    if (Compression) {
-      O.Compression = Compression;
-      O.CompressionFromProfile = true;
-    }
-  };
-  const auto SetOneDocument = [&O](bool On) {
-    if (!On) return;
+  ApplyProfileFormat(*P.FormatPointer, O.FormatValues);
+  if (const TFormatOption* Switch = OneDocumentOption(P.Format);
+      Switch && Switch->Field.Get(*P.FormatPointer) != 0) {
     O.OneDocument = kProfileDocumentName;
     O.OneDocumentFromProfile = true;
-  };
-  std::visit(
-      [&](const auto& F) {
-        using T = std::decay_t<decltype(F)>;
-        if constexpr (std::is_same_v<T, TJpgFormatInfo>) {
-          O.Quality = std::clamp(F.Quality, 0, 100);
-          O.Smooth = std::clamp(F.Smooth, 0, 100);
-          O.Optimize = F.OptimalHuffman;
-          O.Progressive = F.Progressive;
-          O.StripExif = !F.KeepExif;
-          O.StripIptc = !F.KeepIptc;
-        } else if constexpr (std::is_same_v<T, TBmpFormatInfo>) {
-          SetDepth(DepthAt(kDepths24, F.BitDepth));
-          SetCompression(ChoiceAt(kNoneRleNames, F.Compression));
-        } else if constexpr (std::is_same_v<T, TPngFormatInfo>) {
-          SetDepth(DepthAt(kDepths32, F.BitDepth));
-          if (F.Compression >= 0 && F.Compression <= 9)
-            SetCompression(QString::number(F.Compression));
-          if (F.Filter >= 0 && F.Filter <= 5) O.PngFilter = F.Filter;
-          O.Interlaced = F.Interlaced;
-        } else if constexpr (std::is_same_v<T, TPdfProfileFormatInfo>) {
-          if (F.PageSizeIndex >= 0 && F.PageSizeIndex < int(kPdfPageSizes.size()))
-            O.PageSize = F.PageSizeIndex;
-          SetCompression(ChoiceAt(kPdfNames, F.Compression));
-          SetOneDocument(F.InOneDoc);
-        } else if constexpr (std::is_same_v<T, TTgaFormatInfo>) {
-          SetDepth(DepthAt(kDepths32, F.BitDepth));
-          SetCompression(ChoiceAt(kNoneRleNames, F.Compression));
-        } else if constexpr (std::is_same_v<T, TTiffProfileFormatInfo>) {
-          SetCompression(ChoiceAt(kTiffNames, F.Compression));
-          SetDepth(DepthAt(kDepths24, F.BitDepth));
-          O.Quality = std::clamp(F.JpegQuality, 0, 100);
-          if (F.ZipLevel >= 0 && F.ZipLevel <= 2) O.ZipLevel = F.ZipLevel;
-          O.StripExif = !F.KeepExif;
-          O.StripIptc = !F.KeepIptc;
-          SetOneDocument(F.InOneDoc);
-        } else if constexpr (std::is_same_v<T, TGifProfileFormatInfo>) {
-          if (F.Animated) O.DelayMs = std::clamp(F.DelayMs, 100, 60000);
-          O.Interlaced = F.Interlaced;
-          SetOneDocument(F.Animated);
-        } else if constexpr (std::is_same_v<T, TPcxFormatInfo>) {
-          SetDepth(DepthAt(kDepths24, F.BitDepth));
-          O.PcxCompression = F.Compression == 0 ? 0 : 1;
-        } else if constexpr (std::is_same_v<T, TIcoFormatInfo>) {
-          O.Ico256 = F.Colors256;
-          O.IcoSizes = F.AutoSize ? 0 : std::uint8_t(F.Sizes & 0x7F);
-        }
-      },
-      *P.FormatPointer);
+  }
 }
 
 void ApplyResize(const TResizeInfo* R, TCliOptions& O) {
@@ -134,35 +48,6 @@ void ApplyResize(const TResizeInfo* R, TCliOptions& O) {
     O.Filter = P->Filter >= 0 && P->Filter <= 2 ? P->Filter : 1;
   }
   O.ResizeFromProfile = O.ResizeBySize || O.ResizeByPercent;
-}
-
-// The job's format record of the command line as the profile keeps it.
-TProfileFormatInfo ProfileFormatOf(const TCliOptions& O, const TFormatInfo& Job) {
-  const bool OneDoc = O.OneDocument.has_value();
-  return std::visit(
-      [&](const auto& F) -> TProfileFormatInfo {
-        using T = std::decay_t<decltype(F)>;
-        if constexpr (std::is_same_v<T, TPdfFormatInfo>) {
-          return TPdfProfileFormatInfo{O.PageSize, F.Compression, OneDoc};
-        } else if constexpr (std::is_same_v<T, TTiffFormatInfo>) {
-          return TTiffProfileFormatInfo{F.Compression, OneDoc,     F.BitDepth, F.JpegQuality,
-                                        F.ZipLevel,    F.KeepExif, F.KeepIptc};
-        } else if constexpr (std::is_same_v<T, TGifFormatInfo>) {
-          // The delay is kept only for an animation, as the window keeps it.
-          TGifProfileFormatInfo Gif;
-          Gif.Animated = OneDoc;
-          Gif.Interlaced = F.Interlaced;
-          if (OneDoc) Gif.DelayMs = O.DelayMs;
-          return Gif;
-        } else if constexpr (std::is_same_v<T, TIcoFormatInfo>) {
-          TIcoFormatInfo Ico = F;
-          if (Ico.AutoSize) Ico.Sizes = 0;
-          return TProfileFormatInfo(std::in_place_type<TIcoFormatInfo>, Ico);
-        } else {
-          return TProfileFormatInfo(std::in_place_type<T>, F);
-        }
-      },
-      Job);
 }
 
 }  // namespace
@@ -260,11 +145,13 @@ void ApplyProfile(const TProfile& P, TCliOptions& O) {
 }
 
 TProfile CaptureProfile(const TCliOptions& O, const QString& Name) {
-  const TConvertInfo Job = BuildJob(O, {}, QString());
+  const TConvertInfo Job = BuildSettings(O, {}, QString()).Job;
   TProfile P;
   P.Format = O.Format;
   P.Name = Name;
-  P.FormatPointer = std::make_shared<TProfileFormatInfo>(ProfileFormatOf(O, *Job.PFormatInfo));
+  TProfileFormatInfo Format = FormatSettingsOf(O);
+  NormalizeFormatSettings(Format);
+  P.FormatPointer = std::make_shared<TProfileFormatInfo>(Format);
   if (O.ResizeBySize || O.ResizeByPercent) {
     P.SizePointer = std::make_shared<TResizeInfo>(*Job.PSizeInfo);
     P.SizePointer->Width = 0;

@@ -1,14 +1,11 @@
-// lumora-cli: the convert command of the main window on the command line.
-#include "base/utility.h"
+// lumora-cli: the convert command of the main window on the command line. It parses options and
+// prints; the conversion session of the engine does the rest, as it does for the window.
+#include "base/format_table.h"
 #include "cli/cli_observer.h"
 #include "cli/cli_options.h"
 #include "cli/cli_profile.h"
-#include "engine/convert_command.h"
-#include "engine/format_table.h"
-#include "engine/image_manager.h"
-#include "engine/run_messages.h"
+#include "engine/conversion_session.h"
 #include "engine/scan_folder.h"
-#include "geometry/picture_info_manager.h"
 #include "imaging/registry.h"
 
 #include <QDir>
@@ -17,10 +14,8 @@
 #include <QTextStream>
 
 #include <unistd.h>
-#include <cmath>
 #include <cstdio>
 #include <optional>
-#include <vector>
 
 using namespace lumora;
 using namespace lumora::cli;
@@ -90,70 +85,6 @@ std::optional<QString> CheckWatermarkPicture(const TCliOptions& O) {
   return std::nullopt;
 }
 
-// The reader parameters of each source for the wildcards, read on first use. A source that
-// cannot be read gets empty parameters, so that its name tokens still expand.
-class TParamsCache {
- public:
-  explicit TParamsCache(const QStringList& Sources)
-      : FSources(Sources), FParams(size_t(Sources.size())) {}
-  const imaging::ReaderParams* operator()(int Index) {
-    auto& Slot = FParams[size_t(Index)];
-    if (!Slot) {
-      auto Info = imaging::readInfo(FSources[Index]);
-      Slot = Info ? std::move(Info.value()) : imaging::ReaderParams{};
-    }
-    return &*Slot;
-  }
-
- private:
-  const QStringList& FSources;
-  std::vector<std::optional<imaging::ReaderParams>> FParams;
-};
-
-// --dry-run: the paths a run would write, one per source, without creating anything.
-int DryRun(const TCliOptions& O, TConvertInfo& Job, TCliObserver& Observer) {
-  QTextStream Out(stdout);
-  QStringList Planned = Job.DesFiles;
-  if (Job.InOneDoc) {
-    QString Path = kSkipOutput;
-    if (Job.EdtName.isEmpty()) {
-      Observer.ShowMessage(TMsgDlgType::mtWarning, mbOK, run_messages::EmptyDocumentName());
-    } else {
-      const QString Folder = AddPathDelimiter(Job.DesFolder);
-      const std::string_view DocExt = kFormatTable[Job.Format].OneDocExt;
-      const QString Ext = QString::fromLatin1(DocExt.data(), qsizetype(DocExt.size()));
-      Path = Folder + Job.EdtName + Ext;
-      if (QFileInfo::exists(Path)) {
-        const TSameNameAnswer A = Observer.AskSameName(QString(), Path);
-        const QString Name =
-            TKtImageManager::ResolveDocumentName(A, Folder, Job.EdtName, Ext, Observer);
-        Path = Name == kSkipOutput ? kSkipOutput : Folder + Name + Ext;
-      }
-    }
-    Planned = QStringList();
-    for (qsizetype I = 0; I < Job.SrcFiles.size(); ++I)
-      Planned << Path;
-  }
-  if (Observer.Cancelled()) return exCancelled;
-  bool AskedMissing = false;
-  for (qsizetype I = 0; I < Job.SrcFiles.size(); ++I) {
-    if (!QFileInfo::exists(Job.SrcFiles[I])) {
-      if (!AskedMissing &&
-          Observer.ShowMessage(TMsgDlgType::mtError, mbOK | mbCancel,
-                               run_messages::MissingBeforeRun()) != TModalResult::mrOk)
-        return exCancelled;
-      AskedMissing = true;
-      Observer.ReportSkipped(Job.SrcFiles[I], run_messages::SourceMissingReason());
-      Planned[I] = kSkipOutput;
-    }
-  }
-  for (const QString& Path : Planned)
-    Out << (Path == kSkipOutput ? Path : QDir::toNativeSeparators(Path)) << '\n';
-  Out.flush();
-  (void)O;
-  return Observer.Failed() ? exFailed : exOk;
-}
-
 // --save-profile and --list-profiles, before any conversion.
 int RunProfileCommands(const TCliOptions& O) {
   TCliProfileStore Store;
@@ -180,6 +111,13 @@ int RunProfileCommands(const TCliOptions& O) {
 
 QString Summary(const TConvertReturnInfo& Result) {
   return QStringLiteral("%1/%2 image(s) are converted.").arg(Result.Converted).arg(Result.Total);
+}
+
+// --dry-run: one planned path (or skip) per source.
+void PrintPlan(const TConversionSession& Session) {
+  QTextStream Out(stdout);
+  for (const QString& Path : Session.PlannedOutputs())
+    Out << (Path == kSkipOutput ? Path : QDir::toNativeSeparators(Path)) << '\n';
 }
 
 // Qt's own notices (platform plug-in, runtime folder) are not the user's business; errors are.
@@ -232,48 +170,25 @@ int main(int argc, char* argv[]) {
   const QString DesFolder = QDir::cleanPath(
       QFileInfo(O.Output.isEmpty() ? QDir::currentPath() : O.Output).absoluteFilePath());
 
-  if (!O.SameFolder && !O.DryRun && !Sources.isEmpty() &&
-      !CheckDestinationFolder(DesFolder, Observer))
-    return exFailed;
-
-  TConvertInfo Job = BuildJob(O, Sources, DesFolder);
-  TKtPictureInfoManager Names;
-  TParamsCache Params(Sources);
-  const TSourceParams ParamsOf = [&Params](int Index) { return Params(Index); };
-  try {
-    if (!Job.InOneDoc) {
-      Job.DesFiles = ResolveOutputNames(Job, O.SameFolder, Names, ParamsOf, Observer);
-      if (Job.DesFiles.isEmpty() && !Sources.isEmpty()) {
-        // Cancelled while naming: the engine gets no outputs and counts nothing.
-        if (!O.Quiet && !O.DryRun) Observer.Print(Summary({}));
-        return exCancelled;
-      }
-    }
-    if (Job.PWMInfo && Job.PWMInfo->TwmInfo)
-      ExpandWatermarkTexts(*Job.PWMInfo->TwmInfo, Sources, ParamsOf, Names, Job.PSizeInfo.get(),
-                           Job.PBorder.get());
-  } catch (const TWildcardDateError& Error) {
-    Observer.Print(QString::fromUtf8(Error.what()));
-    return exFailed;
+  TKtImageManager Engine;
+  Engine.SetWorkerCount(O.Jobs);
+  TConversionSession Session(Engine, Observer, Observer);
+  const TPlanResult Planned = Session.Plan(BuildSettings(O, Sources, DesFolder), O.DryRun);
+  if (Planned == TPlanResult::Refused) return exFailed;
+  if (Planned == TPlanResult::Cancelled) {
+    // Cancelled while naming: nothing is converted or counted.
+    if (!O.Quiet && !O.DryRun) Observer.Print(Summary({}));
+    return exCancelled;
+  }
+  if (Observer.Cancelled()) return exCancelled;
+  if (O.DryRun) {
+    PrintPlan(Session);
+    return Observer.Failed() ? exFailed : exOk;
   }
 
-  if (Job.InOneDoc && Job.Format == ifGif) SetAnimationCanvas(Job, ParamsOf);
-
-  if (O.DryRun) return DryRun(O, Job, Observer);
-  if (GInterrupted) return exCancelled;
-
-  TKtImageManager Manager;
-  Manager.SetWorkerCount(O.Jobs);
-  const TConvertReturnInfo Result = Manager.ConvertImages(Job, Observer);
-
-  int Expected = Result.Total;
-  if (!Job.InOneDoc) {
-    Expected = 0;
-    for (const QString& Out : Job.DesFiles)
-      if (Out != kSkipOutput) ++Expected;
-  }
+  const TConvertReturnInfo Result = Session.Run();
   if (!O.Quiet) Observer.Print(Summary(Result));
   if (Observer.Cancelled()) return exCancelled;
-  if (Observer.Failed() || Result.Converted < Expected) return exFailed;
+  if (Observer.Failed() || Result.Converted < Session.PlannedFileCount()) return exFailed;
   return exOk;
 }

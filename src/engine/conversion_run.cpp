@@ -1,6 +1,6 @@
 #include "engine/conversion_run.h"
 
-#include "engine/format_table.h"
+#include "base/format_table.h"
 #include "engine/run_messages.h"
 #include "imaging/document_writer.h"
 
@@ -19,12 +19,6 @@ TRunEvent Finished() {
   TRunEvent E;
   E.Kind = TRunEvent::evFinished;
   return E;
-}
-
-QString DocumentExtension(TImageFormat Format) {
-  if (Format >= kFormatTable.size()) return {};
-  const std::string_view Ext = kFormatTable[Format].OneDocExt;
-  return QString::fromLatin1(Ext.data(), qsizetype(Ext.size()));
 }
 
 }  // namespace
@@ -252,28 +246,8 @@ TConvertReturnInfo TConversionRun::ConvertEachImage() {
   return Result;
 }
 
-TConvertReturnInfo TConversionRun::ConvertInOneDocument() {
+TConvertReturnInfo TConversionRun::ConvertInOneDocument(const QString& Path) {
   TConvertReturnInfo Result;
-  if (FJob.EdtName.isEmpty()) {
-    FObserver.ShowMessage(TMsgDlgType::mtWarning, mbOK, run_messages::EmptyDocumentName());
-    return Result;
-  }
-  const QString Ext = DocumentExtension(FJob.Format);
-  if (Ext.isEmpty()) return Result;
-  QString Folder = FJob.DesFolder;
-  if (!Folder.endsWith(u'/') && !Folder.endsWith(u'\\')) Folder += u'/';
-  QString Path = Folder + FJob.EdtName + Ext;
-  if (QFileInfo::exists(Path)) {
-    const TSameNameAnswer Answer =
-        FObserver.AskSameName(run_messages::FileAlreadyExists(), QDir::toNativeSeparators(Path));
-    if (Answer != TSameNameAnswer::snOverwrite && Answer != TSameNameAnswer::snRename)
-      return Result;
-    const QString Name =
-        TKtImageManager::ResolveDocumentName(Answer, Folder, FJob.EdtName, Ext, FObserver);
-    if (Name == kSkipOutput) return Result;
-    Path = Folder + Name + Ext;
-  }
-
   Result.Total = 1;
   const bool Normal = FJob.ConvertMode == cmNormalMode;
   if (Normal) FObserver.BeginProgress(run_messages::ConvertingCaption(), int(FJob.SrcFiles.size()));

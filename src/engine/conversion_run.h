@@ -23,7 +23,8 @@ class TConversionRun {
   ~TConversionRun();
 
   TConvertReturnInfo ConvertEachImage();
-  TConvertReturnInfo ConvertInOneDocument();
+  // Path: the document, settled by PlanRun.
+  TConvertReturnInfo ConvertInOneDocument(const QString& Path);
 
  private:
   // How reading one source's channel ended.

@@ -1,8 +1,8 @@
 #include "engine/convert_command.h"
 
+#include "base/format_table.h"
 #include "base/rounding.h"
 #include "base/utility.h"
-#include "engine/format_table.h"
 #include "engine/run_messages.h"
 #include "geometry/output_name.h"
 #include "geometry/resize_manager.h"

@@ -1,11 +1,12 @@
 #include "engine/image_manager.h"
 
+#include "base/format_table.h"
 #include "base/utility.h"
 #include "engine/conversion_run.h"
-#include "engine/format_table.h"
 #include "engine/layer_watermark_stamp.h"
 #include "engine/run_messages.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace lumora {
@@ -39,6 +40,33 @@ void CheckSources(TConvertInfo& Job, TRunObserver& Observer) {
     Observer.ReportSkipped(Path, run_messages::SourceMissingReason());
 }
 
+QString DocumentExtension(TImageFormat Format) {
+  if (Format >= kFormatTable.size()) return {};
+  const std::string_view Ext = kFormatTable[Format].OneDocExt;
+  return QString::fromLatin1(Ext.data(), qsizetype(Ext.size()));
+}
+
+// The path of a one-document job's file: folder + name + extension, or what the same-name
+// question makes of it when the file exists; empty when nothing is to be written.
+QString SettleDocumentPath(const TConvertInfo& Job, TRunObserver& Observer) {
+  if (Job.EdtName.isEmpty()) {
+    Observer.ShowMessage(TMsgDlgType::mtWarning, mbOK, run_messages::EmptyDocumentName());
+    return {};
+  }
+  const QString Ext = DocumentExtension(Job.Format);
+  if (Ext.isEmpty()) return {};
+  QString Folder = Job.DesFolder;
+  if (!Folder.endsWith(u'/') && !Folder.endsWith(u'\\')) Folder += u'/';
+  const QString Path = Folder + Job.EdtName + Ext;
+  if (!QFileInfo::exists(Path)) return Path;
+  const TSameNameAnswer Answer =
+      Observer.AskSameName(run_messages::FileAlreadyExists(), QDir::toNativeSeparators(Path));
+  if (Answer != TSameNameAnswer::snOverwrite && Answer != TSameNameAnswer::snRename) return {};
+  const QString Name =
+      TKtImageManager::ResolveDocumentName(Answer, Folder, Job.EdtName, Ext, Observer);
+  return Name == kSkipOutput ? QString() : Folder + Name + Ext;
+}
+
 // Leading characters of Text that fit into Width pixels.
 qsizetype FittingLength(const QString& Text, const std::function<int(const QString&)>& TextWidth,
                         int Width) {
@@ -69,11 +97,23 @@ QString TKtImageManager::GetFormatExt(TImageFormat Format) {
 
 TConvertReturnInfo TKtImageManager::ConvertImages(const TConvertInfo& Info,
                                                   TRunObserver& Observer) {
-  TConvertInfo Job = Info;  // the lists are the run's own; the records stay shared
-  CheckSources(Job, Observer);
-  if (Job.SrcFiles.isEmpty()) return {};
-  TConversionRun Run(*this, Job, Observer);
-  return Job.InOneDoc ? Run.ConvertInOneDocument() : Run.ConvertEachImage();
+  return RunPlan(PlanRun(Info, Observer), Observer);
+}
+
+TRunPlan TKtImageManager::PlanRun(const TConvertInfo& Info, TRunObserver& Observer) {
+  TRunPlan Plan;
+  Plan.Job = Info;  // the lists are the run's own; the records stay shared
+  CheckSources(Plan.Job, Observer);
+  if (Plan.Job.InOneDoc && !Plan.Job.SrcFiles.isEmpty())
+    Plan.DocumentPath = SettleDocumentPath(Plan.Job, Observer);
+  return Plan;
+}
+
+TConvertReturnInfo TKtImageManager::RunPlan(const TRunPlan& Plan, TRunObserver& Observer) {
+  if (Plan.Job.SrcFiles.isEmpty()) return {};
+  if (Plan.Job.InOneDoc && Plan.DocumentPath.isEmpty()) return {};
+  TConversionRun Run(*this, Plan.Job, Observer);
+  return Plan.Job.InOneDoc ? Run.ConvertInOneDocument(Plan.DocumentPath) : Run.ConvertEachImage();
 }
 
 QString TKtImageManager::DealStr(const QString& Str,

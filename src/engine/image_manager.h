@@ -21,6 +21,15 @@
 
 namespace lumora {
 
+// A job made ready to run: the sources that exist (missing ones left out after one question) and,
+// for one document, the file it is written to.
+struct TRunPlan {
+  TConvertInfo Job;
+  // One document: its path, settled against an existing file; empty when nothing is to be
+  // written (an empty name, or an answer that declined).
+  QString DocumentPath;
+};
+
 // Builds a worker's watermark stamp for a job; null when the job has no watermark.
 using TWatermarkStampFactory =
     std::function<std::unique_ptr<TWatermarkStamp>(const TConvertInfo& Job)>;
@@ -44,9 +53,14 @@ class TKtImageManager {
     FWatermarkFactory = std::move(Factory);
   }
 
-  // The run. The job's lists and records stay shared with the caller; the icon record of an
-  // auto-sized icon job receives the size set of the last image, as the pipeline leaves it.
+  // The run: PlanRun, then RunPlan. The job's lists and records stay shared with the caller; the
+  // icon record of an auto-sized icon job receives the size set of the last image, as the
+  // pipeline leaves it.
   TConvertReturnInfo ConvertImages(const TConvertInfo& Info, TRunObserver& Observer);
+  // The questions before the first write: missing sources, and an existing one-document file.
+  TRunPlan PlanRun(const TConvertInfo& Info, TRunObserver& Observer);
+  // The run of a plan. Plan must stay alive and unchanged until it returns.
+  TConvertReturnInfo RunPlan(const TRunPlan& Plan, TRunObserver& Observer);
 
   // msConvert while an output is being put in place, msIdle otherwise.
   TManagerStatus Status() const { return FStatus.load(); }

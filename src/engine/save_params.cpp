@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <variant>
 
+#include "base/format_options.h"
 #include "base/rounding.h"
 #include "imaging/ops/quantize.h"
 
 namespace lumora {
 
 namespace {
-
-constexpr int kIcoSizeBySizeBit[7] = {256, 128, 64, 48, 32, 24, 16};
 
 // Removes the alpha channel by blending over the white background of the working view.
 void MergeAlpha(QImage& Image) {
@@ -60,19 +59,24 @@ void ReduceTo(QImage& Image, int Colours, int Bits, TIOParamsVals& Params) {
   Params.SamplesPerPixel = 1;
 }
 
-// Bmp, Pcx and (for 0..3) Tiff share these depths; false for any other value.
-bool ApplyIndexedDepth(std::int32_t BitDepth, QImage& Image, TIOParamsVals& Params) {
-  switch (BitDepth) {
-    case 0:
+// The bits per pixel of a depth list's row (its option table says); 0 outside the list.
+int DepthBits(TImageFormat Format, std::int32_t Row) {
+  return OptionRowValue(Format, "bit-depth", Row);
+}
+
+// Bmp, Pcx and Tiff: true colour or a palette of 256, 16 or 2 colours; false for any other depth.
+bool ApplyIndexedDepth(int Bits, QImage& Image, TIOParamsVals& Params) {
+  switch (Bits) {
+    case 24:
       To24Bit(Image, Params);
       return true;
-    case 1:
+    case 8:
       ReduceTo(Image, 256, 8, Params);
       return true;
-    case 2:
+    case 4:
       ReduceTo(Image, 16, 4, Params);
       return true;
-    case 3:
+    case 1:
       ReduceTo(Image, 2, 1, Params);
       return true;
     default:
@@ -80,20 +84,20 @@ bool ApplyIndexedDepth(std::int32_t BitDepth, QImage& Image, TIOParamsVals& Para
   }
 }
 
-// Png and Tga: 0 keeps (or adds an opaque) alpha, 1 is 24-bit, 2 is 256 colours.
-void ApplyAlphaDepth(std::int32_t BitDepth, QImage& Image, TIOParamsVals& Params) {
-  switch (BitDepth) {
-    case 0:
+// Png and Tga: 32 keeps (or adds an opaque) alpha, 24 is true colour, 8 is 256 colours.
+void ApplyAlphaDepth(int Bits, QImage& Image, TIOParamsVals& Params) {
+  switch (Bits) {
+    case 32:
       if (!Image.isNull() && Image.format() != QImage::Format_ARGB32 &&
           Image.format() != QImage::Format_ARGB32_Premultiplied)
         Image = Image.convertToFormat(QImage::Format_ARGB32);
       Params.BitsPerSample = 8;
       Params.SamplesPerPixel = 4;
       break;
-    case 1:
+    case 24:
       To24Bit(Image, Params);
       break;
-    case 2:
+    case 8:
       ReduceTo(Image, 256, 8, Params);
       break;
     default:
@@ -112,7 +116,7 @@ void ApplyMetadataRule(bool KeepExif, bool KeepIptc, TIOParamsVals& Params) {
 std::uint8_t AutoIcoSizes(int LongSide) {
   std::uint8_t sizes = icoSize16;
   for (int bit = 0; bit < 6; ++bit)
-    if (kIcoSizeBySizeBit[bit] <= LongSide) sizes |= static_cast<std::uint8_t>(1u << bit);
+    if (kIcoSizeRows[bit].Value <= LongSide) sizes |= static_cast<std::uint8_t>(1u << bit);
   return sizes;
 }
 
@@ -140,12 +144,12 @@ void ApplySaveParams(const TConvertInfo& Job, QImage& Image, TIOParamsVals& Para
   } else if (auto* bmp = std::get_if<TBmpFormatInfo>(&format)) {
     MergeAlpha(Image);
     Params.BMP_Compression = bmp->Compression;
-    ApplyIndexedDepth(bmp->BitDepth, Image, Params);
+    ApplyIndexedDepth(DepthBits(ifBmp, bmp->BitDepth), Image, Params);
   } else if (auto* png = std::get_if<TPngFormatInfo>(&format)) {
     Params.PNG_Interlaced = png->Interlaced;
     Params.PNG_Compression = png->Compression;
     Params.PNG_Filter = png->Filter;
-    ApplyAlphaDepth(png->BitDepth, Image, Params);
+    ApplyAlphaDepth(DepthBits(ifPng, png->BitDepth), Image, Params);
   } else if (auto* pdf = std::get_if<TPdfFormatInfo>(&format)) {
     MergeAlpha(Image);
     Params.PDF_PaperWidth = pdf->PageW;
@@ -159,13 +163,13 @@ void ApplySaveParams(const TConvertInfo& Job, QImage& Image, TIOParamsVals& Para
     Params.PDF_Producer = pdf->Producer;
   } else if (auto* tga = std::get_if<TTgaFormatInfo>(&format)) {
     Params.TGA_Compressed = tga->Compression > 0;
-    ApplyAlphaDepth(tga->BitDepth, Image, Params);
+    ApplyAlphaDepth(DepthBits(ifTga, tga->BitDepth), Image, Params);
   } else if (auto* tif = std::get_if<TTiffFormatInfo>(&format)) {
     MergeAlpha(Image);
     Params.TIFF_Compression = tif->Compression;
-    if (tif->Compression == 7) Params.TIFF_JPEGQuality = tif->JpegQuality;
-    if (tif->Compression == 9) Params.TIFF_ZIPCompression = tif->ZipLevel;
-    ApplyIndexedDepth(tif->BitDepth, Image, Params);
+    if (tif->Compression == kTiffCompressionJpeg) Params.TIFF_JPEGQuality = tif->JpegQuality;
+    if (tif->Compression == kTiffCompressionZip) Params.TIFF_ZIPCompression = tif->ZipLevel;
+    ApplyIndexedDepth(DepthBits(ifTiff, tif->BitDepth), Image, Params);
     ApplyMetadataRule(tif->KeepExif, tif->KeepIptc, Params);
   } else if (auto* gif = std::get_if<TGifFormatInfo>(&format)) {
     // No colour conversion: the GIF writer makes its own palette.
@@ -175,7 +179,7 @@ void ApplySaveParams(const TConvertInfo& Job, QImage& Image, TIOParamsVals& Para
   } else if (auto* pcx = std::get_if<TPcxFormatInfo>(&format)) {
     MergeAlpha(Image);
     Params.PCX_Compression = pcx->Compression;
-    ApplyIndexedDepth(pcx->BitDepth, Image, Params);
+    ApplyIndexedDepth(DepthBits(ifPcx, pcx->BitDepth), Image, Params);
   } else if (auto* ico = std::get_if<TIcoFormatInfo>(&format)) {
     if (ico->AutoSize) ico->Sizes = AutoIcoSizes(std::max(Image.width(), Image.height()));
     Params.ICO_Sizes.fill(TIcoListEntry{});
@@ -183,7 +187,7 @@ void ApplySaveParams(const TConvertInfo& Job, QImage& Image, TIOParamsVals& Para
     for (int bits : {32, 8}) {
       if (bits == 8 && !ico->Colors256) break;
       for (int bit = 0; bit < 7 && n < kIcoListSize - 1; ++bit)
-        if (ico->Sizes & (1u << bit)) Params.ICO_Sizes[n++] = {kIcoSizeBySizeBit[bit], bits};
+        if (ico->Sizes & (1u << bit)) Params.ICO_Sizes[n++] = {kIcoSizeRows[bit].Value, bits};
     }
   }
   // Psd: nothing to set.

@@ -1,7 +1,7 @@
 #include "engine/scan_folder.h"
 
+#include "base/format_table.h"
 #include "base/utility.h"
-#include "engine/format_table.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "profilestore/profile_xml.h"
 
+#include "base/format_table.h"
+
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -7,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +20,13 @@ using namespace std::string_view_literals;
 
 // ---- Names of the enumerations and bit sets, by ordinal or bit number ----
 
-constexpr std::array kFormatNames = {"jpg"sv,  "bmp"sv, "png"sv, "pdf"sv, "tga"sv,
-                                     "tiff"sv, "gif"sv, "psd"sv, "pcx"sv, "ico"sv};
-static_assert(kFormatNames.size() == kImageFormatCount);
+// The format names are the profile elements of the format table.
+constexpr auto kFormatNames = [] {
+  std::array<std::string_view, kImageFormatCount> Names{};
+  for (std::size_t I = 0; I < Names.size(); ++I)
+    Names[I] = kFormatTable[I].ProfileElement;
+  return Names;
+}();
 static_assert(std::variant_size_v<TProfileFormatInfo> == kImageFormatCount);
 
 constexpr std::array kResizeTypeNames = {"by-size"sv, "by-percent"sv};
@@ -31,7 +38,6 @@ constexpr std::array kStringAlignNames = {"left"sv, "center"sv, "right"sv};
 constexpr std::array kWrapModeNames = {"manual"sv, "tile"sv};
 constexpr std::array kOrientationNames = {"fit"sv, "horizontal"sv, "vertical"sv};
 constexpr std::array kFontStyleBits = {"bold"sv, "italic"sv, "underline"sv, "strikeout"sv};
-constexpr std::array kIcoSizeBits = {"256"sv, "128"sv, "64"sv, "48"sv, "32"sv, "24"sv, "16"sv};
 
 constexpr int kMaxDepth = 16;
 
@@ -85,60 +91,32 @@ class Writer {
   QXmlStreamWriter W_;
 };
 
-struct FormatWriter {
-  Writer& W;
-  void operator()(const TJpgFormatInfo& F) {
-    W.integer("quality", F.Quality);
-    W.integer("smooth", F.Smooth);
-    W.boolean("optimal-huffman", F.OptimalHuffman);
-    W.boolean("progressive", F.Progressive);
-    W.boolean("keep-exif", F.KeepExif);
-    W.boolean("keep-iptc", F.KeepIptc);
+// A set of boxes as the rows' names, comma-separated.
+QString rowList(int Bits, std::span<const TOptionRow> Rows) {
+  QStringList Parts;
+  for (std::size_t I = 0; I < Rows.size(); ++I)
+    if (Bits & (1 << I)) Parts.append(QLatin1String(Rows[I].Cli));
+  return Parts.join(QLatin1Char(','));
+}
+
+// A format's settings: one attribute per option of its table, in the table's order.
+void writeFormat(Writer& W, const TProfileFormatInfo& F) {
+  for (const TFormatOption& Option : FormatOptions(static_cast<TImageFormat>(F.index()))) {
+    const int Value = Option.Field.Get(F);
+    switch (Option.Kind) {
+      case TOptionKind::Flag:
+        W.boolean(Option.Key, Value != 0);
+        break;
+      case TOptionKind::Number:
+      case TOptionKind::Choice:
+        W.integer(Option.Key, Value);
+        break;
+      case TOptionKind::SizeSet:
+        W.text(Option.Key, rowList(Value, Option.Rows));
+        break;
+    }
   }
-  void operator()(const TBmpFormatInfo& F) {
-    W.integer("bit-depth", F.BitDepth);
-    W.integer("compression", F.Compression);
-  }
-  void operator()(const TPngFormatInfo& F) {
-    W.integer("bit-depth", F.BitDepth);
-    W.integer("compression", F.Compression);
-    W.integer("filter", F.Filter);
-    W.boolean("interlaced", F.Interlaced);
-  }
-  void operator()(const TPdfProfileFormatInfo& F) {
-    W.integer("page-size", F.PageSizeIndex);
-    W.integer("compression", F.Compression);
-    W.boolean("in-one-doc", F.InOneDoc);
-  }
-  void operator()(const TTgaFormatInfo& F) {
-    W.integer("bit-depth", F.BitDepth);
-    W.integer("compression", F.Compression);
-  }
-  void operator()(const TTiffProfileFormatInfo& F) {
-    W.integer("compression", F.Compression);
-    W.boolean("in-one-doc", F.InOneDoc);
-    W.integer("bit-depth", F.BitDepth);
-    W.integer("jpeg-quality", F.JpegQuality);
-    W.integer("zip-level", F.ZipLevel);
-    W.boolean("keep-exif", F.KeepExif);
-    W.boolean("keep-iptc", F.KeepIptc);
-  }
-  void operator()(const TGifProfileFormatInfo& F) {
-    W.integer("delay-ms", F.DelayMs);
-    W.boolean("animated", F.Animated);
-    W.boolean("interlaced", F.Interlaced);
-  }
-  void operator()(const TPsdFormatInfo&) {}
-  void operator()(const TPcxFormatInfo& F) {
-    W.integer("compression", F.Compression);
-    W.integer("bit-depth", F.BitDepth);
-  }
-  void operator()(const TIcoFormatInfo& F) {
-    W.boolean("colors256", F.Colors256);
-    W.boolean("auto-size", F.AutoSize);
-    W.text("sizes", bitList(F.Sizes, kIcoSizeBits));
-  }
-};
+}
 
 void writeAlign(Writer& W, const TAlignInfo& A) {
   W.start("align");
@@ -335,20 +313,51 @@ class Fields {
   }
   template <typename T, std::size_t N>
   void bits(std::string_view Key, const std::array<std::string_view, N>& Names, T& Out) {
+    std::array<QString, N> Texts;
+    for (std::size_t I = 0; I < N; ++I)
+      Texts[I] = str(Names[I]);
+    bitsOf(Key, std::span<const QString>(Texts), Out);
+  }
+  // One option of a format's table into its field.
+  void option(const TFormatOption& Option, TProfileFormatInfo& F) {
+    std::int32_t Value = Option.Field.Get(F);
+    switch (Option.Kind) {
+      case TOptionKind::Flag: {
+        bool On = Value != 0;
+        boolean(Option.Key, On);
+        Value = On ? 1 : 0;
+        break;
+      }
+      case TOptionKind::Number:
+      case TOptionKind::Choice:
+        integer(Option.Key, Value);
+        break;
+      case TOptionKind::SizeSet: {
+        QList<QString> Names;
+        for (const TOptionRow& Row : Option.Rows)
+          Names.append(QLatin1String(Row.Cli));
+        bitsOf(Option.Key, std::span<const QString>(Names), Value);
+        break;
+      }
+    }
+    Option.Field.Set(F, Value);
+  }
+
+ private:
+  template <typename T>
+  void bitsOf(std::string_view Key, std::span<const QString> Names, T& Out) {
     if (auto V = value(Key)) {
       std::uint32_t Bits = 0;
       for (QStringView Part : V->split(u',', Qt::SkipEmptyParts)) {
         std::size_t I = 0;
-        while (I < N && Part.trimmed() != str(Names[I]))
+        while (I < Names.size() && Part.trimmed() != Names[I])
           ++I;
-        if (I == N) return fail(Key, *V, "a list of known names");
+        if (I == Names.size()) return fail(Key, *V, "a list of known names");
         Bits |= 1u << I;
       }
       Out = T(Bits);
     }
   }
-
- private:
   std::optional<QStringView> value(std::string_view Key) const {
     const QString K = str(Key);
     if (!Error_.isEmpty() || !N_.Attributes.hasAttribute(K)) return std::nullopt;
@@ -362,69 +371,6 @@ class Fields {
   const Node& N_;
   QString& Error_;
 };
-
-struct FormatReader {
-  Fields& F;
-  void operator()(TJpgFormatInfo& R) {
-    F.integer("quality", R.Quality);
-    F.integer("smooth", R.Smooth);
-    F.boolean("optimal-huffman", R.OptimalHuffman);
-    F.boolean("progressive", R.Progressive);
-    F.boolean("keep-exif", R.KeepExif);
-    F.boolean("keep-iptc", R.KeepIptc);
-  }
-  void operator()(TBmpFormatInfo& R) {
-    F.integer("bit-depth", R.BitDepth);
-    F.integer("compression", R.Compression);
-  }
-  void operator()(TPngFormatInfo& R) {
-    F.integer("bit-depth", R.BitDepth);
-    F.integer("compression", R.Compression);
-    F.integer("filter", R.Filter);
-    F.boolean("interlaced", R.Interlaced);
-  }
-  void operator()(TPdfProfileFormatInfo& R) {
-    F.integer("page-size", R.PageSizeIndex);
-    F.integer("compression", R.Compression);
-    F.boolean("in-one-doc", R.InOneDoc);
-  }
-  void operator()(TTgaFormatInfo& R) {
-    F.integer("bit-depth", R.BitDepth);
-    F.integer("compression", R.Compression);
-  }
-  void operator()(TTiffProfileFormatInfo& R) {
-    F.integer("compression", R.Compression);
-    F.boolean("in-one-doc", R.InOneDoc);
-    F.integer("bit-depth", R.BitDepth);
-    F.integer("jpeg-quality", R.JpegQuality);
-    F.integer("zip-level", R.ZipLevel);
-    F.boolean("keep-exif", R.KeepExif);
-    F.boolean("keep-iptc", R.KeepIptc);
-  }
-  void operator()(TGifProfileFormatInfo& R) {
-    F.integer("delay-ms", R.DelayMs);
-    F.boolean("animated", R.Animated);
-    F.boolean("interlaced", R.Interlaced);
-  }
-  void operator()(TPsdFormatInfo&) {}
-  void operator()(TPcxFormatInfo& R) {
-    F.integer("compression", R.Compression);
-    F.integer("bit-depth", R.BitDepth);
-  }
-  void operator()(TIcoFormatInfo& R) {
-    F.boolean("colors256", R.Colors256);
-    F.boolean("auto-size", R.AutoSize);
-    F.bits("sizes", kIcoSizeBits, R.Sizes);
-  }
-};
-
-// A default-constructed alternative of the variant by its runtime index.
-template <std::size_t... I>
-TProfileFormatInfo formatOfIndex(std::size_t Index, std::index_sequence<I...>) {
-  TProfileFormatInfo Result;
-  ((Index == I ? void(Result.emplace<I>()) : void()), ...);
-  return Result;
-}
 
 void readAlign(const Node* N, TAlignInfo& A, QString& Error) {
   if (!N) return;
@@ -564,8 +510,10 @@ QString CheckProfile(const TProfile& P) {
   if (P.FormatPointer && P.FormatPointer->index() != P.Format)
     return QStringLiteral("the format record is not that of the profile's format");
   if (P.FormatPointer)
-    if (auto* Ico = std::get_if<TIcoFormatInfo>(P.FormatPointer.get()); Ico && Ico->Sizes >> 7)
-      return QStringLiteral("unknown icon size bits");
+    for (const TFormatOption& Option : FormatOptions(P.Format))
+      if (Option.Kind == TOptionKind::SizeSet &&
+          Option.Field.Get(*P.FormatPointer) >> Option.Rows.size())
+        return QStringLiteral("unknown icon size bits");
   if (const TResizeInfo* R = P.SizePointer.get()) {
     const bool Matches = R->ResizeType == kResizeNone   ? !R->PInfo
                          : R->ResizeType == rtBySize    ? R->bySize() != nullptr
@@ -613,7 +561,7 @@ bool WriteProfileXml(const TProfile& P, QByteArray& Out) {
   W.text("description", P.Description);
   if (P.FormatPointer) {
     W.start(kFormatNames[P.FormatPointer->index()]);
-    std::visit(FormatWriter{W}, *P.FormatPointer);
+    writeFormat(W, *P.FormatPointer);
     W.end();
   }
   if (P.SizePointer) writeResize(W, *P.SizePointer);
@@ -711,10 +659,10 @@ bool ReadProfileXml(QByteArrayView Data, TProfile& Out, QString& Error) {
                   .arg(C.Name, str(kFormatNames[P.Format]));
       break;
     }
-    TProfileFormatInfo Info =
-        formatOfIndex(Index, std::make_index_sequence<std::variant_size_v<TProfileFormatInfo>>{});
+    TProfileFormatInfo Info = DefaultFormatSettings(static_cast<TImageFormat>(Index));
     Fields G(C, Error);
-    std::visit(FormatReader{G}, Info);
+    for (const TFormatOption& Option : FormatOptions(static_cast<TImageFormat>(Index)))
+      G.option(Option, Info);
     P.FormatPointer = std::make_shared<TProfileFormatInfo>(std::move(Info));
     break;
   }

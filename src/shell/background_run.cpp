@@ -73,13 +73,12 @@ class TMarshallingObserver final : public TRunObserver {
 
 }  // namespace
 
-TConvertReturnInfo ConvertInBackground(TKtImageManager& Manager, const TConvertInfo& Job,
-                                       TRunObserver& WindowObserver) {
+TConvertReturnInfo RunInBackground(const TRunWork& Work, TRunObserver& WindowObserver) {
   QObject Context;  // lives on the interface thread: the target of the handed-over calls
   TMarshallingObserver Observer(WindowObserver, Context);
   TConvertReturnInfo Result;
   QEventLoop Loop;
-  QThread* Worker = QThread::create([&] { Result = Manager.ConvertImages(Job, Observer); });
+  QThread* Worker = QThread::create([&] { Result = Work(Observer); });
   QObject::connect(Worker, &QThread::finished, &Loop, &QEventLoop::quit, Qt::QueuedConnection);
   Worker->start();
   // Input still reaches the window: its controls are disabled by the caller, and the progress
@@ -88,6 +87,13 @@ TConvertReturnInfo ConvertInBackground(TKtImageManager& Manager, const TConvertI
   Worker->wait();
   delete Worker;
   return Result;
+}
+
+TConvertReturnInfo ConvertInBackground(TKtImageManager& Manager, const TConvertInfo& Job,
+                                       TRunObserver& WindowObserver) {
+  return RunInBackground(
+      [&Manager, &Job](TRunObserver& Observer) { return Manager.ConvertImages(Job, Observer); },
+      WindowObserver);
 }
 
 }  // namespace lumora

@@ -4,14 +4,19 @@
 #pragma once
 
 #include "base/records.h"
+#include "engine/conversion_session.h"
 #include "engine/run_observer.h"
 
 namespace lumora {
 
 class TKtImageManager;
 
-// Call on the interface thread. Returns when the run has ended; meanwhile the interface thread
-// keeps processing events (dialogs, repaint, the Cancel button) in a local event loop.
+// Call on the interface thread. Runs Work on a worker thread with an observer that hands every
+// call to WindowObserver on this thread, and returns when it has ended; meanwhile the interface
+// thread keeps processing events (dialogs, repaint, the Cancel button) in a local event loop.
+TConvertReturnInfo RunInBackground(const TRunWork& Work, TRunObserver& WindowObserver);
+
+// ConvertImages of Manager for Job, run so.
 TConvertReturnInfo ConvertInBackground(TKtImageManager& Manager, const TConvertInfo& Job,
                                        TRunObserver& WindowObserver);
 

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include "base/format_table.h"
 #include "base/rotation_list.h"
 #include "base/utility.h"
-#include "engine/format_table.h"
 #include "engine/image_manager.h"
 #include "geometry/border_manager.h"
 #include "geometry/picture_info_manager.h"

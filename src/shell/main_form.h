@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "base/records.h"
+#include "engine/conversion_session.h"
 #include "imaging/image.h"
 #include "shell/module_list.h"
 #include "shell/program_data.h"
@@ -160,7 +161,8 @@ class TMainForm : public QMainWindow {
   void UpdateBorderReference();
   // The rename settings checked before a run; a refusal shows the rename page.
   bool RenameSettingsUsable();
-  TConvertInfo BuildJob();
+  // What the panels hand to a conversion.
+  TConversionSettings BuildSettings();
   void ShowCompleted(const TConvertReturnInfo& Result);
   void UpdateDestinationHistory();
   // Shows an error box captioned with the application title.

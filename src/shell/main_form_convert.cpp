@@ -4,10 +4,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "engine/convert_command.h"
+#include "engine/conversion_session.h"
 #include "engine/image_manager.h"
 #include "geometry/output_name.h"
-#include "geometry/picture_info_manager.h"
 #include "imagelist/image_list_model.h"
 #include "shell/background_run.h"
 #include "shell/dialogs/convert_completed_dlg.h"
@@ -41,17 +40,16 @@ bool TMainForm::RenameSettingsUsable() {
   return false;
 }
 
-TConvertInfo TMainForm::BuildJob() {
-  TConvertInfo Job;
+TConversionSettings TMainForm::BuildSettings() {
+  TConversionSettings Settings;
+  Settings.SameFolder = ui->gp_convert->SaveInSourceFolder();
+  TConvertInfo& Job = Settings.Job;
   Job.ImageCount = FImageList->Count();
   Job.Format = FFormatPanel->Format();
   Job.InOneDoc = FFormatPanel->IsOneDocument();
   Job.DesFolder = ui->gp_convert->DestinationText();
   Job.PreNameIdx = FRenamePanel->Preset();
   Job.EdtName = Job.InOneDoc ? FFormatPanel->OneDocumentName() : FRenamePanel->Pattern();
-  const qsizetype Tested = ui->gp_convert->SaveInSourceFolder() ? 0 : Job.DesFolder.size();
-  if (Job.EdtName.size() > kMaxOutputPath - Tested)
-    Job.EdtName = CutDocumentName(Job.EdtName, Job.DesFolder);
   Job.SrcFiles = FImageList->FileNames();
   Job.PFormatInfo = FFormatPanel->BuildFormatInfo(ProgramInfo());
   Job.PRotate = FRotationList;
@@ -62,7 +60,7 @@ TConvertInfo TMainForm::BuildJob() {
   Job.PBorder = std::make_shared<TBorderInfo>(FBorderPanel->BuildBorderInfo());
   Job.PCrop = FCropPanel->GetCropInfo();
   Job.ConvertMode = cmNormalMode;
-  return Job;
+  return Settings;
 }
 
 void TMainForm::ConvertClick() {
@@ -76,24 +74,13 @@ void TMainForm::ConvertClick() {
   if (FImageList->Count() == 0) return;
 
   TWindowRunObserver Observer(this, FSkinName);
-  const bool SameFolder = ui->gp_convert->SaveInSourceFolder();
-  if (!SameFolder && !CheckDestinationFolder(ui->gp_convert->DestinationText(), Observer)) return;
-
-  TConvertInfo Job = BuildJob();
-  const TSourceParams Params = [this](int Index) { return SourceParams(Index); };
-  try {
-    if (!Job.InOneDoc) {
-      TKtPictureInfoManager Names;
-      Job.DesFiles = ResolveOutputNames(Job, SameFolder, Names, Params, Observer);
-    }
-  } catch (const TWildcardDateError& Error) {
-    ShowError(QString::fromUtf8(Error.what()));
-    return;
-  }
-  if (Job.InOneDoc && Job.Format == ifGif) SetAnimationCanvas(Job, Params);
+  TConversionSession Session(*FImageManager, Observer, Observer);
+  Session.SetSourceParams([this](int Index) { return SourceParams(Index); });
+  if (Session.Plan(BuildSettings()) == TPlanResult::Refused) return;
 
   EnableAllControls(false);
-  const TConvertReturnInfo Result = ConvertInBackground(*FImageManager, Job, Observer);
+  const TConvertReturnInfo Result =
+      Session.Run([&Observer](const TRunWork& Work) { return RunInBackground(Work, Observer); });
   EnableAllControls(true);
   ShowCompleted(Result);
   UpdateDestinationHistory();

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "engine/format_table.h"
+#include "base/format_table.h"
 
 // Q_INIT_RESOURCE declares the resource's registration function, which lives in the global
 // namespace; it must be expanded outside ours.

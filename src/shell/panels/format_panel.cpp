@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <algorithm>
 
 #include "shell/message_service.h"
-#include "shell/panels/format_option_lists.h"
 #include "shell/panels/gif_delay_edit.h"
 #include "ui_format_panel.h"
 
@@ -31,13 +31,6 @@ QString Latin1(std::string_view Text) {
   return QLatin1StringView(Text.data(), static_cast<qsizetype>(Text.size()));
 }
 
-// The TIFF compression rows that bring a row of their own.
-constexpr int kTifCompressionJpeg = 7;
-constexpr int kTifCompressionZip = 9;
-
-// The Gif page has its delay in milliseconds; the record holds hundredths of a second.
-constexpr int kMsPerGifTick = 10;
-
 constexpr unsigned kIcoStartSizes = icoSize48 | icoSize32 | icoSize16;
 
 constexpr int kFormatButtonsPerRow = 5;
@@ -47,6 +40,12 @@ constexpr int kFormatButtonHeight = 45;
 void SetTextQuietly(QLineEdit* Edit, const QString& Text) {
   const QSignalBlocker Blocker(Edit);
   Edit->setText(Text);
+}
+
+// Controls whose changes run a handler of their own, which sends the change notice itself.
+bool HasOwnHandler(std::string_view Control) {
+  return Control == "cbb_tifCompression" || Control == "cb_pdfInOne" || Control == "cb_tiffInOne" ||
+         Control == "cb_animatedGif" || Control == "cb_icoAutoSize";
 }
 
 // Keeps one of a slider + spin edit pair equal to the other without a second change notice.
@@ -128,30 +127,21 @@ void TFormatPanel::CreateFormatButtons() {
 }
 
 void TFormatPanel::FillOptionLists() {
-  for (const TFormatOptionList& List : FormatOptionLists()) {
-    auto* Box = findChild<QComboBox*>(QLatin1StringView(List.Control));
-    const QSignalBlocker Blocker(Box);
-    Box->clear();
-    for (const char* Row : List.Rows)
-      Box->addItem(tr(Row));
-  }
-  const QSignalBlocker Blocker(ui->cbb_pdfPageSize);
-  ui->cbb_pdfPageSize->clear();
-  for (const TPdfPageSize& Size : kPdfPageSizes)
-    ui->cbb_pdfPageSize->addItem(Latin1(Size.Caption));
+  for (const TFormatTableEntry& Entry : kFormatTable)
+    for (const TFormatOption& Option : Entry.Options) {
+      if (Option.Kind != TOptionKind::Choice) continue;
+      auto* Box = findChild<QComboBox*>(Latin1(Option.Control));
+      const QSignalBlocker Blocker(Box);
+      Box->clear();
+      for (const TOptionRow& Row : Option.Rows)
+        Box->addItem(QCoreApplication::translate(kFormatOptionContext, Row.Caption));
+    }
 }
 
 // The start values are those of a fresh record of each format.
 void TFormatPanel::ApplyStartValues() {
-  ApplyProfileFormat(TJpgFormatInfo{});
-  ApplyProfileFormat(TBmpFormatInfo{});
-  ApplyProfileFormat(TPngFormatInfo{});
-  ApplyProfileFormat(TPdfProfileFormatInfo{});
-  ApplyProfileFormat(TTgaFormatInfo{});
-  ApplyProfileFormat(TTiffProfileFormatInfo{});
-  ApplyProfileFormat(TGifProfileFormatInfo{});
-  ApplyProfileFormat(TPcxFormatInfo{});
-  ApplyProfileFormat(TIcoFormatInfo{});
+  for (const TFormatTableEntry& Entry : kFormatTable)
+    ApplyProfileFormat(DefaultFormatSettings(Entry.Format));
   // A profile brings icon sizes only with "AutoSize" off; the start set is ticked whatever the
   // mode.
   const std::array<QCheckBox*, 7> Sizes = IcoSizeBoxes();
@@ -164,17 +154,17 @@ void TFormatPanel::ApplyStartValues() {
 }
 
 void TFormatPanel::ConnectHandlers() {
-  // Controls without a handler of their own report their change and nothing else.
-  for (QComboBox* Box :
-       {ui->cbb_bmpBitDepth, ui->cbb_bmpCompression, ui->cbb_pngBitDepth, ui->cbb_pngCompression,
-        ui->cbb_pngFilter, ui->cbb_pdfCompression, ui->cbb_pdfPageSize, ui->cbb_tgaBitDepth,
-        ui->cbb_tgaCompression, ui->cbb_tifBitDepth, ui->cbb_tifZipLevel, ui->cbb_pcxBitDepth,
-        ui->cbb_pcxCompression})
-    connect(Box, &QComboBox::currentIndexChanged, this, &TFormatPanel::NotifyProfileChange);
-  for (QCheckBox* Box : {ui->cb_jpgProgressive, ui->cb_jpgHuffman, ui->cb_jpgExif, ui->cb_jpgIptc,
-                         ui->cb_pngInterlaced, ui->cb_tifExif, ui->cb_tifIptc, ui->cb_gifInterlaced,
-                         ui->cb_ico256Colors})
-    connect(Box, &QCheckBox::toggled, this, &TFormatPanel::NotifyProfileChange);
+  // Lists and boxes without a handler of their own report their change and nothing else.
+  for (const TFormatTableEntry& Entry : kFormatTable)
+    for (const TFormatOption& Option : Entry.Options) {
+      if (HasOwnHandler(Option.Control)) continue;
+      if (Option.Kind == TOptionKind::Choice)
+        connect(findChild<QComboBox*>(Latin1(Option.Control)), &QComboBox::currentIndexChanged,
+                this, &TFormatPanel::NotifyProfileChange);
+      else if (Option.Kind == TOptionKind::Flag)
+        connect(findChild<QCheckBox*>(Latin1(Option.Control)), &QCheckBox::toggled, this,
+                &TFormatPanel::NotifyProfileChange);
+    }
 
   connect(ui->sksl_JpgQuality, &QSlider::valueChanged, this,
           [this] { JpgQualityChange(ui->sksl_JpgQuality); });
@@ -324,8 +314,8 @@ void TFormatPanel::edt_tifCompressionQualityChange() {
 
 // JPEG compression brings its quality row, ZIP its level row; the rows under them move down.
 void TFormatPanel::cbb_tifCompressionChange(int Index) {
-  const bool ShowQuality = Index == kTifCompressionJpeg;
-  const bool ShowLevel = Index == kTifCompressionZip;
+  const bool ShowQuality = Index == kTiffCompressionJpeg;
+  const bool ShowLevel = Index == kTiffCompressionZip;
   ui->lbl_tifQuality->setVisible(ShowQuality);
   ui->pl_tifQuality->setVisible(ShowQuality);
   ui->lbl_tifZipLevel->setVisible(ShowLevel);
@@ -412,77 +402,11 @@ TPdfPageSize TFormatPanel::GetPdfPageSize() const {
 }
 
 std::shared_ptr<TFormatInfo> TFormatPanel::BuildFormatInfo(const TProgramInfo* Info) const {
-  switch (FFormat) {
-    case ifJpg:
-      return std::make_shared<TFormatInfo>(TJpgFormatInfo{
-          .Quality = ui->sksl_JpgQuality->value(),
-          .Smooth = ui->sksl_jpgSmooth->value(),
-          .OptimalHuffman = ui->cb_jpgHuffman->isChecked(),
-          .Progressive = ui->cb_jpgProgressive->isChecked(),
-          .KeepExif = ui->cb_jpgExif->isChecked(),
-          .KeepIptc = ui->cb_jpgIptc->isChecked(),
-      });
-    case ifBmp:
-      return std::make_shared<TFormatInfo>(TBmpFormatInfo{
-          .BitDepth = ui->cbb_bmpBitDepth->currentIndex(),
-          .Compression = ui->cbb_bmpCompression->currentIndex(),
-      });
-    case ifPng:
-      return std::make_shared<TFormatInfo>(TPngFormatInfo{
-          .BitDepth = ui->cbb_pngBitDepth->currentIndex(),
-          .Compression = ui->cbb_pngCompression->currentIndex(),
-          .Filter = ui->cbb_pngFilter->currentIndex(),
-          .Interlaced = ui->cb_pngInterlaced->isChecked(),
-      });
-    case ifPdf: {
-      const TPdfPageSize Page = GetPdfPageSize();
-      TPdfFormatInfo Pdf;
-      Pdf.Compression = ui->cbb_pdfCompression->currentIndex();
-      Pdf.PageW = Page.Width;
-      Pdf.pageH = Page.Height;
-      Pdf.Creator = Info ? Info->AppName : QString();
-      return std::make_shared<TFormatInfo>(std::move(Pdf));
-    }
-    case ifTga:
-      return std::make_shared<TFormatInfo>(TTgaFormatInfo{
-          .BitDepth = ui->cbb_tgaBitDepth->currentIndex(),
-          .Compression = ui->cbb_tgaCompression->currentIndex(),
-      });
-    case ifTiff:
-      return std::make_shared<TFormatInfo>(TTiffFormatInfo{
-          .Compression = ui->cbb_tifCompression->currentIndex(),
-          .BitDepth = ui->cbb_tifBitDepth->currentIndex(),
-          .JpegQuality = ui->sksl_tifCompressionQaulity->value(),
-          .ZipLevel = ui->cbb_tifZipLevel->currentIndex(),
-          .KeepExif = ui->cb_tifExif->isChecked(),
-          .KeepIptc = ui->cb_tifIptc->isChecked(),
-      });
-    case ifGif:
-      return std::make_shared<TFormatInfo>(TGifFormatInfo{
-          .DelayTime = GifDelayMsFromText(ui->edt_GifFrame->text()) / kMsPerGifTick,
-          .Animated = false,  // the job's one-document flag says whether it is animated
-          .Interlaced = ui->cb_gifInterlaced->isChecked(),
-      });
-    case ifPsd:
-      return std::make_shared<TFormatInfo>(TPsdFormatInfo{});
-    case ifPcx:
-      return std::make_shared<TFormatInfo>(TPcxFormatInfo{
-          .Compression = 1,  // always run-length, whatever the hidden list says
-          .BitDepth = ui->cbb_pcxBitDepth->currentIndex(),
-      });
-    case ifIco: {
-      TIcoFormatInfo Ico;
-      Ico.Colors256 = ui->cb_ico256Colors->isChecked();
-      Ico.AutoSize = ui->cb_icoAutoSize->isChecked();
-      if (!Ico.AutoSize) {
-        const std::array<QCheckBox*, 7> Sizes = IcoSizeBoxes();
-        for (std::size_t Bit = 0; Bit < Sizes.size(); ++Bit)
-          if (Sizes[Bit]->isChecked()) Ico.Sizes |= static_cast<std::uint8_t>(1u << Bit);
-      }
-      return std::make_shared<TFormatInfo>(Ico);
-    }
-  }
-  return nullptr;
+  auto Job = std::make_shared<TFormatInfo>(
+      JobFormatOf(*BuildProfileFormatInfo(), Info ? Info->AppName : QString()));
+  // PCX from the window is always run-length, whatever the hidden list says.
+  if (auto* Pcx = std::get_if<TPcxFormatInfo>(Job.get())) Pcx->Compression = 1;
+  return Job;
 }
 
 // ---- Look ----

@@ -9,8 +9,8 @@
 #include <array>
 #include <memory>
 
+#include "base/format_table.h"
 #include "base/records.h"
-#include "engine/format_table.h"
 #include "shell/program_data.h"
 
 class QAbstractButton;
@@ -114,7 +114,11 @@ class TFormatPanel : public QWidget {
   void NotifyProfileChange();
   // Gives the label column of every option page one width, so the controls line up page to page.
   void AlignLabelColumns();
-  std::array<QCheckBox*, 7> IcoSizeBoxes() const;  // 256 first, 16 last: the TIcoSizeBit order
+  std::array<QCheckBox*, 7> IcoSizeBoxes() const;
+  // An option's control, set to or read as the option's value.
+  void SetOptionControl(const TFormatOption& Option, int Value);
+  int OptionControlValue(
+      const TFormatOption& Option) const;  // 256 first, 16 last: the TIcoSizeBit order
 
   std::unique_ptr<Ui::TFormatPanel> ui;
   TImageFormat FFormat = ifJpg;

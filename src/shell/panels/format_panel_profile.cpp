@@ -1,12 +1,10 @@
-// The Formats page and a profile's format record: the controls take a stored record, and the
-// current format's controls become one.
+// The Formats page and a format's settings record: the controls take a stored record, and the
+// current format's controls become one. Both walk the format's option table.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLatin1StringView>
 #include <QLineEdit>
 #include <QSlider>
-
-#include <type_traits>
-#include <variant>
 
 #include "shell/panels/format_panel.h"
 #include "shell/panels/gif_delay_edit.h"
@@ -14,104 +12,79 @@
 
 namespace lumora {
 
+namespace {
+
+QLatin1StringView Name(std::string_view Text) {
+  return QLatin1StringView(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+// The check box of one row of a set of boxes.
+QString BoxName(const TFormatOption& Option, const TOptionRow& Row) {
+  return Name(Option.Control) + QLatin1StringView(Row.Cli);
+}
+
+}  // namespace
+
+void TFormatPanel::SetOptionControl(const TFormatOption& Option, int Value) {
+  switch (Option.Kind) {
+    case TOptionKind::Flag:
+      findChild<QCheckBox*>(Name(Option.Control))->setChecked(Value != 0);
+      return;
+    case TOptionKind::Number:
+      // A slider, or the GIF delay's edit.
+      if (auto* Slider = findChild<QSlider*>(Name(Option.Control)))
+        Slider->setValue(Value);
+      else
+        findChild<QLineEdit*>(Name(Option.Control))->setText(QString::number(Value));
+      return;
+    case TOptionKind::Choice:
+      findChild<QComboBox*>(Name(Option.Control))->setCurrentIndex(Value);
+      return;
+    case TOptionKind::SizeSet:
+      // Boxes that come on go first, so that no moment leaves every box off.
+      for (const bool On : {true, false})
+        for (std::size_t Row = 0; Row < Option.Rows.size(); ++Row)
+          if (((Value >> Row) & 1) == int(On))
+            findChild<QCheckBox*>(BoxName(Option, Option.Rows[Row]))->setChecked(On);
+      return;
+  }
+}
+
+int TFormatPanel::OptionControlValue(const TFormatOption& Option) const {
+  switch (Option.Kind) {
+    case TOptionKind::Flag:
+      return findChild<QCheckBox*>(Name(Option.Control))->isChecked() ? 1 : 0;
+    case TOptionKind::Number:
+      if (auto* Slider = findChild<QSlider*>(Name(Option.Control))) return Slider->value();
+      return GifDelayMsFromText(findChild<QLineEdit*>(Name(Option.Control))->text());
+    case TOptionKind::Choice:
+      return findChild<QComboBox*>(Name(Option.Control))->currentIndex();
+    case TOptionKind::SizeSet: {
+      int Bits = 0;
+      for (std::size_t Row = 0; Row < Option.Rows.size(); ++Row)
+        if (findChild<QCheckBox*>(BoxName(Option, Option.Rows[Row]))->isChecked()) Bits |= 1 << Row;
+      return Bits;
+    }
+  }
+  return 0;
+}
+
 void TFormatPanel::ApplyProfileFormat(const TProfileFormatInfo& Info) {
-  std::visit(
-      [this](const auto& Record) {
-        using T = std::decay_t<decltype(Record)>;
-        if constexpr (std::is_same_v<T, TJpgFormatInfo>) {
-          ui->sksl_JpgQuality->setValue(Record.Quality);
-          ui->sksl_jpgSmooth->setValue(Record.Smooth);
-          ui->cb_jpgHuffman->setChecked(Record.OptimalHuffman);
-          ui->cb_jpgProgressive->setChecked(Record.Progressive);
-          ui->cb_jpgExif->setChecked(Record.KeepExif);
-          ui->cb_jpgIptc->setChecked(Record.KeepIptc);
-        } else if constexpr (std::is_same_v<T, TBmpFormatInfo>) {
-          ui->cbb_bmpBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->cbb_bmpCompression->setCurrentIndex(Record.Compression);
-        } else if constexpr (std::is_same_v<T, TPngFormatInfo>) {
-          ui->cb_pngInterlaced->setChecked(Record.Interlaced);
-          ui->cbb_pngCompression->setCurrentIndex(Record.Compression);
-          ui->cbb_pngBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->cbb_pngFilter->setCurrentIndex(Record.Filter);
-        } else if constexpr (std::is_same_v<T, TPdfProfileFormatInfo>) {
-          ui->cb_pdfInOne->setChecked(Record.InOneDoc);
-          ui->cbb_pdfPageSize->setCurrentIndex(Record.PageSizeIndex);
-          ui->cbb_pdfCompression->setCurrentIndex(Record.Compression);
-        } else if constexpr (std::is_same_v<T, TTgaFormatInfo>) {
-          ui->cbb_tgaCompression->setCurrentIndex(Record.Compression);
-          ui->cbb_tgaBitDepth->setCurrentIndex(Record.BitDepth);
-        } else if constexpr (std::is_same_v<T, TTiffProfileFormatInfo>) {
-          ui->cbb_tifCompression->setCurrentIndex(Record.Compression);
-          ui->cb_tiffInOne->setChecked(Record.InOneDoc);
-          ui->cbb_tifBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->sksl_tifCompressionQaulity->setValue(Record.JpegQuality);
-          ui->cbb_tifZipLevel->setCurrentIndex(Record.ZipLevel);
-          ui->cb_tifExif->setChecked(Record.KeepExif);
-          ui->cb_tifIptc->setChecked(Record.KeepIptc);
-        } else if constexpr (std::is_same_v<T, TGifProfileFormatInfo>) {
-          ui->cb_gifInterlaced->setChecked(Record.Interlaced);
-          ui->cb_animatedGif->setChecked(Record.Animated);
-          if (Record.Animated) ui->edt_GifFrame->setText(QString::number(Record.DelayMs));
-        } else if constexpr (std::is_same_v<T, TPcxFormatInfo>) {
-          ui->cbb_pcxBitDepth->setCurrentIndex(Record.BitDepth);
-          ui->cbb_pcxCompression->setCurrentIndex(Record.Compression);
-        } else if constexpr (std::is_same_v<T, TIcoFormatInfo>) {
-          ui->cb_icoAutoSize->setChecked(Record.AutoSize);
-          ui->cb_ico256Colors->setChecked(Record.Colors256);
-          if (!Record.AutoSize) {
-            // Sizes that come on go first, so that no moment leaves every box off.
-            const std::array<QCheckBox*, 7> Sizes = IcoSizeBoxes();
-            for (const bool On : {true, false})
-              for (std::size_t Bit = 0; Bit < Sizes.size(); ++Bit)
-                if (((Record.Sizes >> Bit) & 1u) == On) Sizes[Bit]->setChecked(On);
-          }
-        }
-      },
-      Info);
+  const auto Format = static_cast<TImageFormat>(Info.index());
+  // The switches first: turning one on gives its dependent controls their own start values, which
+  // the record's then replace.
+  for (const bool Dependent : {false, true})
+    for (const TFormatOption& Option : FormatOptions(Format))
+      if (Option.Needs.empty() != Dependent && OptionApplies(Option, Info))
+        SetOptionControl(Option, Option.Field.Get(Info));
 }
 
 std::shared_ptr<TProfileFormatInfo> TFormatPanel::BuildProfileFormatInfo() const {
-  switch (FFormat) {
-    case ifPdf:
-      return std::make_shared<TProfileFormatInfo>(TPdfProfileFormatInfo{
-          .PageSizeIndex = ui->cbb_pdfPageSize->currentIndex(),
-          .Compression = ui->cbb_pdfCompression->currentIndex(),
-          .InOneDoc = ui->cb_pdfInOne->isChecked(),
-      });
-    case ifTiff:
-      return std::make_shared<TProfileFormatInfo>(TTiffProfileFormatInfo{
-          .Compression = ui->cbb_tifCompression->currentIndex(),
-          .InOneDoc = ui->cb_tiffInOne->isChecked(),
-          .BitDepth = ui->cbb_tifBitDepth->currentIndex(),
-          .JpegQuality = ui->sksl_tifCompressionQaulity->value(),
-          .ZipLevel = ui->cbb_tifZipLevel->currentIndex(),
-          .KeepExif = ui->cb_tifExif->isChecked(),
-          .KeepIptc = ui->cb_tifIptc->isChecked(),
-      });
-    case ifGif: {
-      TGifProfileFormatInfo Gif;
-      Gif.Animated = ui->cb_animatedGif->isChecked();
-      Gif.Interlaced = ui->cb_gifInterlaced->isChecked();
-      if (Gif.Animated) Gif.DelayMs = GifDelayMsFromText(ui->edt_GifFrame->text());
-      return std::make_shared<TProfileFormatInfo>(Gif);
-    }
-    case ifPcx:
-      return std::make_shared<TProfileFormatInfo>(TPcxFormatInfo{
-          .Compression = ui->cbb_pcxCompression->currentIndex(),
-          .BitDepth = ui->cbb_pcxBitDepth->currentIndex(),
-      });
-    default:
-      break;
-  }
-  // The other formats keep the job's record in a profile.
-  const std::shared_ptr<TFormatInfo> Job = BuildFormatInfo(nullptr);
-  return std::visit(
-      [](const auto& Record) -> std::shared_ptr<TProfileFormatInfo> {
-        using T = std::decay_t<decltype(Record)>;
-        if constexpr (std::is_constructible_v<TProfileFormatInfo, T>)
-          return std::make_shared<TProfileFormatInfo>(Record);
-        return nullptr;
-      },
-      *Job);
+  TProfileFormatInfo Settings = DefaultFormatSettings(FFormat);
+  for (const TFormatOption& Option : FormatOptions(FFormat))
+    Option.Field.Set(Settings, OptionControlValue(Option));
+  NormalizeFormatSettings(Settings);
+  return std::make_shared<TProfileFormatInfo>(Settings);
 }
+
 }  // namespace lumora

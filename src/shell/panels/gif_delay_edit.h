@@ -4,10 +4,11 @@
 
 #include <QValidator>
 
+#include "base/format_options.h"
+
 namespace lumora {
 
-inline constexpr int kGifDelayMinMs = 100;
-inline constexpr int kGifDelayMaxMs = 60000;
+// kGifDelayMinMs and kGifDelayMaxMs are the GIF options' own range.
 inline constexpr int kGifDelayDigits = 5;
 
 // The text the delay edit shows while animation is off.

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "base/format_table.h"
 #include "base/utility.h"
-#include "engine/format_table.h"
 #include "geometry/output_name.h"
 #include "geometry/picture_info_manager.h"
 #include "shell/panels/wildcard_menu.h"

@@ -43,7 +43,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "engine/format_table.h"
+#include "base/format_table.h"
 #include "shell/shell_resources.h"
 #include "shell/skin.h"
 

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "engine/format_table.h"
+#include "base/format_table.h"
 #include "shell/dialogs/about_dlg.h"
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/image_exist_dlg.h"

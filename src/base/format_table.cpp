@@ -1,4 +1,4 @@
-#include "engine/format_table.h"
+#include "base/format_table.h"
 
 #include <QLatin1StringView>
 
