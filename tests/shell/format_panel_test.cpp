@@ -814,3 +814,44 @@ TEST(GifDelayEdit, AcceptsWholeMillisecondsInRangeAndNone) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// The page has a control of the table's kind for every option of every format, and each list
+// holds the table's rows.
+TEST_F(FormatPanelTest, EveryOptionOfTheTablesHasItsControl) {
+  for (const TFormatTableEntry& Entry : kFormatTable)
+    for (const TFormatOption& Option : Entry.Options) {
+      const QString Control = QString::fromLatin1(Option.Control.data(), Option.Control.size());
+      SCOPED_TRACE(Control.toStdString());
+      switch (Option.Kind) {
+        case TOptionKind::Flag:
+          EXPECT_NE(Panel.findChild<QCheckBox*>(Control), nullptr);
+          break;
+        case TOptionKind::Number:
+          EXPECT_TRUE(Panel.findChild<QSlider*>(Control) || Panel.findChild<QLineEdit*>(Control));
+          if (auto* Slider = Panel.findChild<QSlider*>(Control)) {
+            EXPECT_EQ(Slider->minimum(), Option.Min);
+            EXPECT_EQ(Slider->maximum(), Option.Max);
+          }
+          break;
+        case TOptionKind::Choice: {
+          auto* List = Panel.findChild<QComboBox*>(Control);
+          ASSERT_NE(List, nullptr);
+          ASSERT_EQ(List->count(), int(Option.Rows.size()));
+          for (int Row = 0; Row < List->count(); ++Row)
+            EXPECT_EQ(List->itemText(Row), QLatin1String(Option.Rows[size_t(Row)].Caption));
+          break;
+        }
+        case TOptionKind::SizeSet:
+          for (const TOptionRow& Row : Option.Rows)
+            EXPECT_NE(Panel.findChild<QCheckBox*>(Control + QLatin1String(Row.Cli)), nullptr)
+                << Row.Cli;
+          break;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace lumora
