@@ -854,6 +854,29 @@ INSTANTIATE_TEST_SUITE_P(
         TOverrideCase{"name after", {"-p", "web", "-n", "p-{Original_Name}"}, "p-x.png", {20, 15}}),
     CaseName<TOverrideCase>);
 
+// A later format keeps the profile's format options it takes and drops the others.
+TEST_F(CliTest, AProfilesFormatOptionsGoOnlyWhereTheyFit) {
+  Picture("x.png");
+  ASSERT_EQ(
+      Run({"--save-profile", "small", "-f", "png", "--depth", "8", "--compression", "9"}).Exit, 0);
+  struct Case {
+    QStringList Args;
+    const char* Output;
+    int Samples;
+  };
+  // TGA takes a depth of 8 (a palette) but no compression level 9; JPEG has no depth at all.
+  for (const Case& C : {Case{{"-f", "tga"}, "x.tga", 1}, Case{{"-f", "jpg"}, "x.jpg", 3}}) {
+    SCOPED_TRACE(C.Output);
+    const TRun R = Run(QStringList{"-p", "small", "-o", "out"} + C.Args + QStringList{"x.png"});
+    ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+    auto Info = imaging::readInfo(Path(QStringLiteral("out/") + C.Output));
+    ASSERT_TRUE(Info);
+    EXPECT_EQ(Info.value().samplesPerPixel, C.Samples);
+  }
+  // Given on the command line, the same depth for JPEG is a mistake.
+  EXPECT_EQ(Run({"-f", "jpg", "--depth", "8", "-o", "out", "x.png"}).Exit, 2);
+}
+
 TEST_F(CliTest, ProfileFileByPathAndItsJobScaling) {
   Picture("x.png");
   // Saved in one store, used by path from another.
