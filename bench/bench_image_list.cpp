@@ -17,6 +17,7 @@
 
 #include "imagelist/image_list_model.h"
 #include "imagelist/thumbnail_loader.h"
+#include "shell/image_list_panel.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -92,21 +93,22 @@ int main(int argc, char** argv) {
     Baseline = Idle.Longest;
   }
 
+  lumora::TImageListPanel& List = *Form.ImageListPanel();
   QEventLoop Loop;
-  QObject::connect(&Form.Thumbnails(), &lumora::TThumbnailLoader::AllDone, &Loop,
+  QObject::connect(&List.Thumbnails(), &lumora::TThumbnailLoader::AllDone, &Loop,
                    &QEventLoop::quit);
   QTimer::singleShot(600'000, &Loop, &QEventLoop::quit);
   StallMeter Stalls;
   QElapsedTimer Clock;
   Clock.start();
-  Form.AddDroppedPaths({}, {Folder});
+  List.AddDroppedPaths({}, {Folder});
   const qint64 Listed = Clock.elapsed();
-  if (Form.Thumbnails().Pending() > 0) Loop.exec();
+  if (List.Thumbnails().Pending() > 0) Loop.exec();
   const qint64 Thumbnails = Clock.elapsed();
   int Ready = 0;
-  for (int Row = 0; Row < Form.ImageList().Count(); ++Row)
-    Ready += Form.ImageList().Entry(Row).State == lumora::TThumbState::tsReady;
-  std::printf("files %d, listed %d, thumbnails ready %d\n", Count, Form.ImageList().Count(), Ready);
+  for (int Row = 0; Row < List.ImageList().Count(); ++Row)
+    Ready += List.ImageList().Entry(Row).State == lumora::TThumbState::tsReady;
+  std::printf("files %d, listed %d, thumbnails ready %d\n", Count, List.ImageList().Count(), Ready);
   std::printf("all entries listed after   %6lld ms\n", static_cast<long long>(Listed));
   std::printf("all thumbnails shown after %6lld ms\n", static_cast<long long>(Thumbnails));
   std::printf("longest event-loop stall   %6lld ms\n", static_cast<long long>(Stalls.Longest));

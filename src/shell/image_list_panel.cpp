@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "imagelist/image_list_model.h"
+#include "imagelist/thumbnail_loader.h"
 #include "shell/image_list_view.h"
 
 namespace lumora {
@@ -57,6 +59,18 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   FViewStack = new QStackedLayout(FView);
   FListView = new TImageListView(FView);
   FViewStack->addWidget(FListView);
+  FImageList = std::make_unique<TImageListModel>();
+  FThumbnails = std::make_unique<TThumbnailLoader>();
+  FRotationList = std::make_shared<TRotateInfoList>();
+  FListView->setModel(FImageList.get());
+  connect(FImageList.get(), &TImageListModel::EntriesAdded, this, [this](int First, int Last) {
+    for (int Row = First; Row <= Last; ++Row)
+      FThumbnails->Request(FImageList->Entry(Row).Id, FImageList->Entry(Row).FileName);
+  });
+  connect(FThumbnails.get(), &TThumbnailLoader::Loaded, FImageList.get(),
+          &TImageListModel::SetThumbnail);
+  connect(FThumbnails.get(), &TThumbnailLoader::Failed, FImageList.get(),
+          &TImageListModel::SetFailed);
   FTip = BuildTip(FView);
   FViewStack->addWidget(FTip);
   Layout->addWidget(FView, 1);
@@ -97,6 +111,8 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   ShowAddTip(true);
   SetImageCount(0);
 }
+
+TImageListPanel::~TImageListPanel() = default;
 
 QAction* TImageListPanel::MakeAction(const char* Name, const QString& Text, const char* Icon) {
   auto* Action = new QAction(CommandIcon(Icon), Text, this);

@@ -1,9 +1,18 @@
 // The "Image List" panel of the main window: the list's command buttons and image count, the
 // thumbnail view (`iem`) in the list area (`gp_view`) with the tip panel (`pl_tip`) over an empty
-// list, and the output info bar (`pl_OutputInfo`) under it.
+// list, and the output info bar (`pl_OutputInfo`) under it. It owns the list model, the thumbnail
+// loader, the rotation list and the sort state, and runs the list's commands (adding, removing,
+// sorting, moving, rotating); the window routes the panel's notices and keeps the menu bar.
 #pragma once
 
 #include <QGroupBox>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+#include "base/records.h"
+#include "imaging/image.h"
 
 class QAction;
 class QFrame;
@@ -14,12 +23,17 @@ class QToolButton;
 
 namespace lumora {
 
+class TImageListModel;
 class TImageListView;
+class TKtImageManager;
+class TLoadFromURLDlg;
+class TThumbnailLoader;
 
 class TImageListPanel : public QGroupBox {
   Q_OBJECT
  public:
   explicit TImageListPanel(QWidget* Parent = nullptr);
+  ~TImageListPanel() override;
 
   TImageListView* View() const { return FListView; }
 
@@ -33,7 +47,7 @@ class TImageListPanel : public QGroupBox {
   void SetOutputInfo(const QString& Text);
   QString OutputInfo() const;
 
-  // The list's commands; the window connects and enables them together with its menu items.
+  // The list's commands; the window's menu items follow their enabled state.
   QAction* AddAction() const { return act_add; }
   QAction* AddFolderAction() const { return act_addFolder; }
   QAction* AddFromUrlAction() const { return act_addFromURL; }
@@ -50,11 +64,59 @@ class TImageListPanel : public QGroupBox {
   QMenu* ContextSortMenu() const { return pm_listSort; }
   QMenu* RotateAllMenu() const { return pm_rotateAll; }
 
+  // What the commands need from the window. Without an image manager (none yet, or shut down)
+  // adding and removing refuse with an error box.
+  void SetImageManager(const TKtImageManager* Manager) { FImageManager = Manager; }
+  void SetImageFilter(const QString& Filter) { FImageFilter = Filter; }
+  void SetSkinName(const QString& SkinName) { FSkinName = SkinName; }
+  // Where the add dialogs start, and the add-folder dialog's "Include sub-directory".
+  const QString& OpenImageDir() const { return FOpenImageDir; }
+  void SetOpenImageDir(const QString& Dir) { FOpenImageDir = Dir; }
+  const QString& SelFolderDir() const { return FSelFolderDir; }
+  void SetSelFolderDir(const QString& Dir) { FSelFolderDir = Dir; }
+  bool Recursive() const { return FRecursive; }
+  void SetRecursive(bool Recursive) { FRecursive = Recursive; }
+
+  // Connects the controls to the commands; once, when the window has handed over what they need.
+  void SetupImageList();
+  TImageListModel& ImageList() const { return *FImageList; }
+  TThumbnailLoader& Thumbnails() const { return *FThumbnails; }
+  TSortMode SortMode() const { return FSortMode; }
+  TSortType SortType() const { return FSortType; }
+  const TRotateInfoList& Rotations() const { return *FRotationList; }
+  // The same list goes into every job, which reads it on the run's threads.
+  const std::shared_ptr<TRotateInfoList>& RotationList() const { return FRotationList; }
+
+  void AddImageSelectedClick();
+  void AddImageFolderClick();
+  void AddImageformURLClick();
+  // Dropped from a file manager: the files first, then each folder without its sub-folders.
+  void AddDroppedPaths(const QStringList& Files, const QStringList& Folders);
+  void RemoveImageSelectedClick();
+  void RemoveImageAllClick();
+  void PruneMissingFiles();
+  void SortImagesClick(QAction* Item);
+  void MoveImageClick(bool Forward);
+  // Moves one entry to another place and selects it there (Move Forward/Backward, dragging).
+  void MoveDraggedImage(int Row, int Target);
+  void RotateAllImageClick(int Angle);
+  void RotateSelectedImageClick(int Angle);
+  void UpdateImageCount();
+  void UpdateSelectionButtons();
+  // The reader parameters of a listed source, for wildcards and the animation canvas.
+  const imaging::ReaderParams* SourceParams(int Row);
+
  signals:
   // A click on the tip: the add-images command.
   void AddImagesRequested();
   // Files and folders dropped on the list area (over the list or the tip).
   void PathsDropped(const QStringList& Files, const QStringList& Folders);
+  // The view's selection changed (the buttons have followed it).
+  void SelectionChanged();
+  // Images were added, removed or rotated: what the output info names may differ.
+  void ListChanged();
+  // A long list operation begins (true) or has ended (false); meanwhile nothing else may run.
+  void BusyChanged(bool Busy);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -63,6 +125,12 @@ class TImageListPanel : public QGroupBox {
   QWidget* BuildToolBar();
   QFrame* BuildTip(QWidget* Parent);
   QAction* MakeAction(const char* Name, const QString& Text, const char* Icon);
+  // The frame every addition shares: controls off, the addition, the count and selection after.
+  void AddImagesWithFrame(const TAddImageInfo& Info);
+  void ShowNotAdded(const QStringList& ExistFiles, const QStringList& InvalidFiles);
+  void ApplyRotation(const QList<int>& Rows, int Angle, bool WithProgress);
+  // An error box captioned with the application title, over the window.
+  void ShowError(const QString& Text);
 
   QWidget* FView = nullptr;
   TImageListView* FListView = nullptr;
@@ -85,6 +153,22 @@ class TImageListPanel : public QGroupBox {
   QMenu* pm_sort = nullptr;
   QMenu* pm_listSort = nullptr;
   QMenu* pm_rotateAll = nullptr;
+
+  std::unique_ptr<TImageListModel> FImageList;
+  std::unique_ptr<TThumbnailLoader> FThumbnails;
+  std::shared_ptr<TRotateInfoList> FRotationList;
+  // A child of the window, like every dialog of the commands; created by SetupImageList.
+  TLoadFromURLDlg* FLoadFromURLDlg = nullptr;
+  // Headers read for sources whose thumbnail has not arrived yet, by path.
+  std::map<QString, imaging::ReaderParams> FHeaderCache;
+  const TKtImageManager* FImageManager = nullptr;
+  QString FImageFilter;
+  QString FSkinName;
+  QString FOpenImageDir;
+  QString FSelFolderDir;
+  bool FRecursive = false;
+  TSortMode FSortMode = smByName;
+  TSortType FSortType = stAscend;
 };
 
 // Fills a sort menu: "Name", "Date Modified", "Type", "Size", then "Ascending", "Descending",

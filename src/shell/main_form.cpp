@@ -19,14 +19,11 @@
 #include "geometry/picture_info_manager.h"
 #include "geometry/resize_manager.h"
 #include "imagelist/image_list_model.h"
-#include "imagelist/thumbnail_loader.h"
 #include "imaging/registry.h"
 #include "profilestore/profile_store_loader.h"
 #include "shell/dialogs/about_dlg.h"
-#include "shell/dialogs/load_from_url_dlg.h"
 #include "shell/dialogs/select_folder_dlg.h"
 #include "shell/image_list_panel.h"
-#include "shell/image_list_view.h"
 #include "shell/log.h"
 #include "shell/message_service.h"
 #include "shell/panels/border_panel.h"
@@ -123,6 +120,14 @@ void TMainForm::ArrangeFrame() {
   resize(kClientSize);
 }
 
+void TMainForm::EnableAllControls(bool Enable) {
+  FBusy = !Enable;
+  for (QWidget* Control :
+       std::initializer_list<QWidget*>{menuBar(), ui->tlb_profile, ui->lst_Common, ui->pgcl_Common,
+                                       ui->gp_imageList, ui->gp_convert})
+    Control->setEnabled(Enable);
+}
+
 void TMainForm::ShowError(const QString& Text) {
   ShowMessageBox(this, TMsgDlgType::mtError, mbOK, Title(), Text);
 }
@@ -150,8 +155,8 @@ void TMainForm::FormCreate() {
   LoadSettingsFile();
   // 9.-10. Profiles, image count, profile list and summaries.
   if (FProfileStore) FProfileStore->LoadProfiles();
-  UpdateImageCount();
-  UpdateSelectionButtons();
+  ui->gp_imageList->UpdateImageCount();
+  ui->gp_imageList->UpdateSelectionButtons();
   FillProfileList();
   RefreshSummaries();
 }
@@ -179,10 +184,12 @@ void TMainForm::CreateSharedObjects() {
   FProfileFolder = ProfileStoreFolder(AppName);
   FPresetFolder = ResizePresetFolder(AppName);
 
-  FRotationList = std::make_shared<TRotateInfoList>();
+  FRotationList = ui->gp_imageList->RotationList();
   if (QFileInfo(FPaths.SkinFolder).isDir()) FSkinDialogDir = FPaths.SkinFolder;
   const QString Pictures = GetSpecialFolder(sfPictures);
-  FOpenImageDir = FSelFolderDir = FDesFolderDir = Pictures;
+  ui->gp_imageList->SetOpenImageDir(Pictures);
+  ui->gp_imageList->SetSelFolderDir(Pictures);
+  FDesFolderDir = Pictures;
 
   TProfileStoreLoad Load = LoadProfileStore(FPaths.ProfileLibraryPaths);
   if (!Load.Store) {
@@ -314,9 +321,9 @@ void TMainForm::LoadSettingsFile() {
   ui->gp_convert->SetDestinationText(FSettings->DestinationText());
   FAlwaysShow = FSettings->AlwaysShow();
   ui->mni_Alwaysshowdialogwhenconvertioniscompleted->setChecked(FAlwaysShow);
-  FOpenImageDir = FSettings->OpenImageDir();
-  FSelFolderDir = FSettings->SelFolderDir();
-  FRecursive = FSettings->Recursive();
+  ui->gp_imageList->SetOpenImageDir(FSettings->OpenImageDir());
+  ui->gp_imageList->SetSelFolderDir(FSettings->SelFolderDir());
+  ui->gp_imageList->SetRecursive(FSettings->Recursive());
   FDesFolderDir = FSettings->DesFolderDir();
 }
 
@@ -325,9 +332,9 @@ void TMainForm::SaveSettingsFile() {
   FSettings->SetDestinationHistory(ui->gp_convert->DestinationHistory());
   FSettings->SetDestinationText(ui->gp_convert->DestinationText());
   FSettings->SetAlwaysShow(FAlwaysShow);
-  FSettings->SetOpenImageDir(FOpenImageDir);
-  FSettings->SetSelFolderDir(FSelFolderDir);
-  FSettings->SetRecursive(FRecursive);
+  FSettings->SetOpenImageDir(ui->gp_imageList->OpenImageDir());
+  FSettings->SetSelFolderDir(ui->gp_imageList->SelFolderDir());
+  FSettings->SetRecursive(ui->gp_imageList->Recursive());
   FSettings->SetDesFolderDir(FDesFolderDir);
   FSettings->Save();
 }
@@ -388,6 +395,7 @@ void TMainForm::FormClose() {
   if (FRotationList) ClearRotations(*FRotationList);
   if (FResizeManager) FResizeManager->Shutdown();
   FCropLayer.reset();
+  ui->gp_imageList->SetImageManager(nullptr);
   FImageManager.reset();
 }
 
@@ -398,7 +406,7 @@ void TMainForm::changeEvent(QEvent* Event) {
   // when the user comes back.
   if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FImageList &&
       FImageList->Count() > 0)
-    PruneMissingFiles();
+    ui->gp_imageList->PruneMissingFiles();
 }
 
 // ---- Menu commands ----
@@ -418,6 +426,7 @@ void TMainForm::SkinChooseClick() {
   if (SkinKindOf(Chosen) == TSkinKind::skNone) return;
   if (!ApplyApplicationSkin(Chosen)) return;
   FSkinName = Chosen;
+  ui->gp_imageList->SetSkinName(FSkinName);
   if (FImageManager) FImageManager->Initialize(FSkinName);
 }
 
@@ -453,13 +462,14 @@ void TMainForm::AboutClick() {
 }
 
 void TMainForm::SelectFolderClick() {
-  QString Folder = FSelFolderDir;
+  // The destination's dialog starts where the add-folder dialog last was, and the other way round.
+  QString Folder = ui->gp_imageList->SelFolderDir();
   bool Unused = false;
   // "New Folder", "OK" and "Cancel", no sub-folder box.
   if (!RunSelectFolderDialog(Folder, Unused, FSkinName, sfShowNewFolder | sfShowOk | sfShowCancel,
                              tr("Select A Folder"), this))
     return;
-  FSelFolderDir = Folder;
+  ui->gp_imageList->SetSelFolderDir(Folder);
   ui->gp_convert->SetDestinationText(Folder);
 }
 

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -16,7 +15,6 @@
 #include "shell/module_list.h"
 #include "shell/program_data.h"
 
-class QAction;
 class QComboBox;
 
 namespace Ui {
@@ -38,8 +36,6 @@ class TImageListModel;
 class TRenamePanel;
 class TResizePanel;
 class TImageListPanel;
-class TLoadFromURLDlg;
-class TThumbnailLoader;
 class TKtPictureInfoManager;
 class TKtResizeManager;
 class TLog;
@@ -95,29 +91,10 @@ class TMainForm : public QMainWindow {
   void UpdateCropSummary();
   void UpdateResizeSummary();
   void UpdateOutputInfo();
-  // The image list's commands.
-  TImageListModel& ImageList() const { return *FImageList; }
-  TThumbnailLoader& Thumbnails() const { return *FThumbnails; }
-  void AddImageSelectedClick();
-  void AddImageFolderClick();
-  void AddImageformURLClick();
-  // Dropped from a file manager: the files first, then each folder without its sub-folders.
-  void AddDroppedPaths(const QStringList& Files, const QStringList& Folders);
-  void RemoveImageSelectedClick();
-  void RemoveImageAllClick();
-  void SortImagesClick(QAction* Item);
-  void MoveImageClick(bool Forward);
-  // Moves one entry to another place and selects it there (Move Forward/Backward, dragging).
-  void MoveDraggedImage(int Row, int Target);
-  void RotateAllImageClick(int Angle);
-  void RotateSelectedImageClick(int Angle);
-  void UpdateImageCount();
-  void UpdateSelectionButtons();
-  void PruneMissingFiles();
+  // The image list panel runs the list's commands; the window routes its notices.
+  TImageListPanel* ImageListPanel() const;
+  // Every top-level control on (a run or a long list operation has ended) or off.
   void EnableAllControls(bool Enable);
-  TSortMode SortMode() const { return FSortMode; }
-  TSortType SortType() const { return FSortType; }
-  const TRotateInfoList& Rotations() const { return *FRotationList; }
 
   // The convert command.
   void ConvertClick();
@@ -150,12 +127,11 @@ class TMainForm : public QMainWindow {
   void SetupModulePages();
   // After the format switch: what a one-document job cannot do is not offered.
   void FormatSwitched(TImageFormat Format, bool OneDocument);
+  // The image list panel: what its commands need, its menu items and its notices.
   void SetupImageList();
-  // The frame every addition shares: controls off, the addition, the count and selection after.
-  void AddImagesWithFrame(const TAddImageInfo& Info);
-  void ShowNotAdded(const QStringList& ExistFiles, const QStringList& InvalidFiles);
-  void ApplyRotation(const QList<int>& Rows, int Angle, bool WithProgress);
-  // The reader parameters of a listed source, for wildcards and the animation canvas.
+  // The convert command's ways into the image list panel.
+  void AddImageSelectedClick();
+  void PruneMissingFiles();
   const imaging::ReaderParams* SourceParams(int Row);
   // The border page converts its widths against the selected picture's size.
   void UpdateBorderReference();
@@ -186,24 +162,17 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TKtImageManager> FImageManager;
   std::unique_ptr<TKtLayerManager> FLayerManager;
   std::unique_ptr<TKtCropLayer> FCropLayer;
-  std::shared_ptr<TRotateInfoList> FRotationList;  // shared with the jobs
+  std::shared_ptr<TRotateInfoList> FRotationList;  // the image list panel's, shared with the jobs
   std::unique_ptr<TLog> FLog;
   std::unique_ptr<TKtResizeManager> FResizeManager;
   std::unique_ptr<TKtBorderManager> FBorderManager;
   std::unique_ptr<TKtPictureInfoManager> FWildcardManager;
   std::unique_ptr<TSettingsFile> FSettings;
-  std::unique_ptr<TImageListModel> FImageList;
-  std::unique_ptr<TThumbnailLoader> FThumbnails;
-  std::unique_ptr<TLoadFromURLDlg> FLoadFromURLDlg;
-  // Headers read for sources whose thumbnail has not arrived yet, by path.
-  std::map<QString, imaging::ReaderParams> FHeaderCache;
+  TImageListModel* FImageList = nullptr;  // the image list panel's
 
   QString FSkinName;
   QString FSkinDialogDir;
   QString FImageFilter;
-  QString FOpenImageDir;
-  QString FSelFolderDir;
-  bool FRecursive = false;
   QString FDesFolderDir;
   QString FProfileFolder;
   QString FPresetFolder;
@@ -217,8 +186,6 @@ class TMainForm : public QMainWindow {
   float FIScale = 50.0f;
   float FTScale = 50.0f;
   float FCropScale = 100.0f;
-  TSortMode FSortMode = smByName;
-  TSortType FSortType = stAscend;
   TEditModule FEditModule = edFormat;
   TWatermarkState FWatermarkStatus = wsNone;
   bool FTray = false;

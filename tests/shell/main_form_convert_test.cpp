@@ -18,6 +18,7 @@
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/same_name_msg_dlg.h"
+#include "shell/image_list_panel.h"
 #include "shell/module_list.h"
 
 namespace lumora {
@@ -62,7 +63,7 @@ class MainFormConvertTest : public StartedMainFormTest {
 };
 
 TEST_F(MainFormConvertTest, ConvertsTheListIntoANewFolderAndRemembersIt) {
-  Form->AddDroppedPaths({Picture("a.jpg"), Picture("b.jpg", 30, 40)}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg"), Picture("b.jpg", 30, 40)}, {});
   Form->findChild<QAbstractButton*>("ToPng")->click();
   SetDestination(Destination());
   Messages.Answers = {TModalResult::mrYes};  // create the missing folder
@@ -84,7 +85,7 @@ TEST_F(MainFormConvertTest, ConvertsTheListIntoANewFolderAndRemembersIt) {
 }
 
 TEST_F(MainFormConvertTest, DestinationRefusalsStartNoRun) {
-  Form->AddDroppedPaths({Picture("a.jpg")}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg")}, {});
   SetDestination("   ");
   Form->ConvertClick();
   ASSERT_EQ(Messages.Messages.size(), 1u);
@@ -102,7 +103,7 @@ TEST_F(MainFormConvertTest, DestinationRefusalsStartNoRun) {
 
 TEST_F(MainFormConvertTest, OutputsBesideTheSourcesGetTheTrimmedDialog) {
   const QString Source = Picture("beside.jpg");
-  Form->AddDroppedPaths({Source}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Source}, {});
   Form->findChild<QAbstractButton*>("ToBmp")->click();
   SetDestination("");  // not checked when saving beside the sources
   Form->findChild<QCheckBox*>("cb_originalFolder")->setChecked(true);
@@ -114,7 +115,7 @@ TEST_F(MainFormConvertTest, OutputsBesideTheSourcesGetTheTrimmedDialog) {
 }
 
 TEST_F(MainFormConvertTest, ClashInsideTheListIsRenamed) {
-  Form->AddDroppedPaths({Picture("x/same.jpg"), Picture("y/same.jpg")}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("x/same.jpg"), Picture("y/same.jpg")}, {});
   QDir().mkpath(Destination());
   SetDestination(Destination());
   SameNameAnswers = {drRename};
@@ -124,7 +125,8 @@ TEST_F(MainFormConvertTest, ClashInsideTheListIsRenamed) {
 }
 
 TEST_F(MainFormConvertTest, SkipForAllAlsoSkipsLaterClashesInTheList) {
-  Form->AddDroppedPaths({Picture("x/a.jpg"), Picture("x/b.jpg"), Picture("y/b.jpg")}, {});
+  Form->ImageListPanel()->AddDroppedPaths(
+      {Picture("x/a.jpg"), Picture("x/b.jpg"), Picture("y/b.jpg")}, {});
   WriteFile(Destination() + "/a.jpg", "keep me");
   SetDestination(Destination());
   SameNameAnswers = {drSkip};
@@ -138,7 +140,7 @@ TEST_F(MainFormConvertTest, SkipForAllAlsoSkipsLaterClashesInTheList) {
 }
 
 TEST_F(MainFormConvertTest, ARunThatConvertsNothingStillMovesTheDestinationUp) {
-  Form->AddDroppedPaths({Picture("a.jpg")}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg")}, {});
   WriteFile(Destination() + "/a.jpg", "keep me");
   auto* Box = Form->findChild<QComboBox*>("cbb_desFolder");
   Box->addItems({Root.filePath("elsewhere"), Destination().toUpper()});
@@ -158,7 +160,7 @@ namespace lumora {
 namespace {
 
 TEST_F(MainFormConvertTest, RenamePatternNamesTheOutputsAndABadOneIsRefused) {
-  Form->AddDroppedPaths({Picture("a.jpg"), Picture("b.jpg")}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg"), Picture("b.jpg")}, {});
   QDir().mkpath(Destination());
   SetDestination(Destination());
   auto* Pattern = Form->findChild<QLineEdit*>("edt_renameText");
@@ -187,7 +189,7 @@ namespace lumora {
 namespace {
 
 TEST_F(MainFormConvertTest, CorrectionsReachTheOutputsAndTheModuleList) {
-  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
   QDir().mkpath(Destination());
   SetDestination(Destination());
   Form->findChild<QAbstractButton*>("ToPng")->click();
@@ -211,7 +213,7 @@ namespace lumora {
 namespace {
 
 TEST_F(MainFormConvertTest, ABorderGrowsTheOutputsAndShowsInTheModuleList) {
-  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
   QDir().mkpath(Destination());
   SetDestination(Destination());
   Form->findChild<QCheckBox*>("cb_ApplyBorder")->setChecked(true);
@@ -235,7 +237,7 @@ namespace lumora {
 namespace {
 
 TEST_F(MainFormConvertTest, CropCutsTheOutputsAndShowsInTheModuleList) {
-  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
   QDir().mkpath(Destination());
   SetDestination(Destination());
   Form->findChild<QCheckBox*>("cb_cropEnable")->setChecked(true);  // automatic, "Square", "Fit"
@@ -256,7 +258,7 @@ namespace lumora {
 namespace {
 
 TEST_F(MainFormConvertTest, ResizeByPercentShrinksTheOutputs) {
-  Form->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg", 40, 30)}, {});
   QDir().mkpath(Destination());
   SetDestination(Destination());
   Form->findChild<QCheckBox*>("cb_resizeEnable")->setChecked(true);

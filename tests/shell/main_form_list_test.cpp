@@ -1,9 +1,12 @@
 // The image list through the main window: adding files, folders and drops, the report of what
-// was not added, the count, sorting with both menus in step, moving, rotating and removing.
+// was not added, the count, sorting with both menus in step, moving, rotating and removing, and
+// what the window does with it: the File menu, the controls during a long operation, the border
+// page's reference size.
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include "shell/dialogs/select_folder_dlg.h"
 #include "shell/image_list_panel.h"
 #include "shell/image_list_view.h"
+#include "shell/panels/border_panel.h"
 
 namespace lumora {
 namespace {
@@ -25,8 +29,8 @@ class MainFormListTest : public StartedMainFormTest {
  protected:
   QStringList Captions() const {
     QStringList Result;
-    for (int Row = 0; Row < Form->ImageList().Count(); ++Row)
-      Result << Form->ImageList().Entry(Row).Caption;
+    for (int Row = 0; Row < Panel().ImageList().Count(); ++Row)
+      Result << Panel().ImageList().Entry(Row).Caption;
     return Result;
   }
   // Answers the open dialog with these files; records the rows of a "not added" report.
@@ -62,7 +66,7 @@ TEST_F(MainFormListTest, AddingFilesCountsThemAndReportsDuplicates) {
   EXPECT_TRUE(Panel().AddTipShown());
   const QString A = Picture("a.jpg");
   ScriptDialogs({A});
-  Form->AddImageSelectedClick();
+  Panel().AddImageSelectedClick();
   EXPECT_EQ(Captions(), QStringList({"a.jpg"}));
   EXPECT_EQ(Panel().ImageCountText(), "1 images");
   EXPECT_FALSE(Panel().AddTipShown());
@@ -70,7 +74,7 @@ TEST_F(MainFormListTest, AddingFilesCountsThemAndReportsDuplicates) {
 
   const QString B = Picture("b.jpg");
   ScriptDialogs({A, B});
-  Form->AddImageSelectedClick();
+  Panel().AddImageSelectedClick();
   EXPECT_EQ(Captions(), QStringList({"a.jpg", "b.jpg"}));
   EXPECT_EQ(Reported, QStringList({A + "|Existing image"}));
   EXPECT_EQ(Panel().ImageCountText(), "2 images");
@@ -80,7 +84,7 @@ TEST_F(MainFormListTest, DropsAddFilesFirstThenFoldersWithoutSubFolders) {
   const QString Loose = Picture("loose.jpg");
   Picture("folder/in.jpg");
   Picture("folder/deeper/not_added.jpg");
-  Form->AddDroppedPaths({Loose}, {Root.filePath("pictures/folder")});
+  Panel().AddDroppedPaths({Loose}, {Root.filePath("pictures/folder")});
   EXPECT_EQ(Captions(), QStringList({"loose.jpg", "in.jpg"}));
 }
 
@@ -93,20 +97,20 @@ TEST_F(MainFormListTest, AddFolderUsesTheChosenFolderAndRecursion) {
     Chooser.findChild<QCheckBox*>("cb_traverse")->setChecked(true);
     return int(drOk);
   };
-  Form->AddImageFolderClick();
+  Panel().AddImageFolderClick();
   EXPECT_EQ(Captions(), QStringList({"top.jpg", "below.jpg"}));
 }
 
 TEST_F(MainFormListTest, SortMenusStayInStepAndKeepTheSelection) {
-  Form->AddDroppedPaths({Picture("b.JPG"), Picture("a.png"), Picture("c.jpg")}, {});
+  Panel().AddDroppedPaths({Picture("b.JPG"), Picture("a.png"), Picture("c.jpg")}, {});
   View().SelectRows({0});  // b.JPG
   QAction* Type = nullptr;
   for (QAction* Item : Panel().SortMenu()->actions())
     if (Item->text() == "Type") Type = Item;
   ASSERT_TRUE(Type);
   Type->trigger();
-  Form->SortImagesClick(Type);
-  EXPECT_EQ(Form->SortMode(), smByType);
+  Panel().SortImagesClick(Type);
+  EXPECT_EQ(Panel().SortMode(), smByType);
   EXPECT_EQ(Captions(), QStringList({"b.JPG", "c.jpg", "a.png"}));
   for (QAction* Item : Panel().ContextSortMenu()->actions()) {
     if (Item->isSeparator()) continue;
@@ -118,47 +122,48 @@ TEST_F(MainFormListTest, SortMenusStayInStepAndKeepTheSelection) {
   QAction* Descending = nullptr;
   for (QAction* Item : Panel().ContextSortMenu()->actions())
     if (Item->text() == "Descending") Descending = Item;
-  Form->SortImagesClick(Descending);
-  EXPECT_EQ(Form->SortType(), stDescend);
+  Panel().SortImagesClick(Descending);
+  EXPECT_EQ(Panel().SortType(), stDescend);
   EXPECT_EQ(Captions(), QStringList({"a.png", "c.jpg", "b.JPG"}));
   EXPECT_EQ(View().SelectedRows(), QList<int>({2}));  // still b.JPG
 }
 
 TEST_F(MainFormListTest, MovingRotatingAndRemoving) {
-  Form->AddDroppedPaths({Picture("1.jpg"), Picture("2.jpg"), Picture("3.jpg")}, {});
+  Panel().AddDroppedPaths({Picture("1.jpg"), Picture("2.jpg"), Picture("3.jpg")}, {});
   View().SelectRows({0});
   EXPECT_FALSE(Panel().MoveForwardAction()->isEnabled());
-  Form->MoveImageClick(true);  // Move Forward on the first does nothing
+  Panel().MoveImageClick(true);  // Move Forward on the first does nothing
   EXPECT_EQ(Captions(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
-  Form->MoveImageClick(false);
+  Panel().MoveImageClick(false);
   EXPECT_EQ(Captions(), QStringList({"2.jpg", "1.jpg", "3.jpg"}));
   EXPECT_EQ(View().SelectedRow(), 1);
   EXPECT_TRUE(Panel().MoveForwardAction()->isEnabled());
 
-  const QString One = Form->ImageList().FileName(1);
+  const QString One = Panel().ImageList().FileName(1);
   for (int I = 0; I < 3; ++I)
-    Form->RotateSelectedImageClick(90);
-  EXPECT_EQ(GetRotation(Form->Rotations(), One), 270.0f);
-  Form->RotateSelectedImageClick(90);
-  EXPECT_EQ(GetRotation(Form->Rotations(), One), 0.0f);
-  Form->RotateAllImageClick(-90);
-  EXPECT_EQ(GetRotation(Form->Rotations(), Form->ImageList().FileName(0)), -90.0f);
+    Panel().RotateSelectedImageClick(90);
+  EXPECT_EQ(GetRotation(Panel().Rotations(), One), 270.0f);
+  Panel().RotateSelectedImageClick(90);
+  EXPECT_EQ(GetRotation(Panel().Rotations(), One), 0.0f);
+  Panel().RotateAllImageClick(-90);
+  EXPECT_EQ(GetRotation(Panel().Rotations(), Panel().ImageList().FileName(0)), -90.0f);
 
-  Form->RemoveImageSelectedClick();
+  Panel().RemoveImageSelectedClick();
   EXPECT_EQ(Captions(), QStringList({"2.jpg", "3.jpg"}));
-  EXPECT_EQ(IndexOfRotation(Form->Rotations(), One), qsizetype(Form->Rotations().InfoList.size()));
-  Form->RemoveImageAllClick();
-  EXPECT_EQ(Form->ImageList().Count(), 0);
+  EXPECT_EQ(IndexOfRotation(Panel().Rotations(), One),
+            qsizetype(Panel().Rotations().InfoList.size()));
+  Panel().RemoveImageAllClick();
+  EXPECT_EQ(Panel().ImageList().Count(), 0);
   EXPECT_EQ(Panel().ImageCountText(), "No images");
   EXPECT_TRUE(Panel().AddTipShown());
-  EXPECT_TRUE(Form->Rotations().InfoList.isEmpty());
+  EXPECT_TRUE(Panel().Rotations().InfoList.isEmpty());
 }
 
 TEST_F(MainFormListTest, FilesThatDisappearAreDroppedFromTheList) {
   const QString Gone = Picture("gone.jpg");
-  Form->AddDroppedPaths({Picture("stays.jpg"), Gone}, {});
+  Panel().AddDroppedPaths({Picture("stays.jpg"), Gone}, {});
   QFile::remove(Gone);
-  Form->PruneMissingFiles();
+  Panel().PruneMissingFiles();
   EXPECT_EQ(Captions(), QStringList({"stays.jpg"}));
   EXPECT_EQ(Panel().ImageCountText(), "1 images");
 }
@@ -170,7 +175,7 @@ namespace lumora {
 namespace {
 
 TEST_F(MainFormListTest, ADraggedThumbnailLandsWhereItWasDropped) {
-  Form->AddDroppedPaths({Picture("1.jpg"), Picture("2.jpg"), Picture("3.jpg")}, {});
+  Panel().AddDroppedPaths({Picture("1.jpg"), Picture("2.jpg"), Picture("3.jpg")}, {});
   // Dropped before the first entry, then after the last (the list's count).
   emit View().MoveRequested(2, 0);
   EXPECT_EQ(Captions(), QStringList({"3.jpg", "1.jpg", "2.jpg"}));
@@ -180,6 +185,57 @@ TEST_F(MainFormListTest, ADraggedThumbnailLandsWhereItWasDropped) {
   EXPECT_EQ(View().SelectedRows(), QList<int>({2}));
   emit View().MoveRequested(1, 1);  // dropped where it was
   EXPECT_EQ(Captions(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(MainFormListTest, TheFileMenuRemovesWhatThePanelWouldRemove) {
+  auto* Remove = Form->findChild<QAction*>("mni_Remove");
+  auto* RemoveAll = Form->findChild<QAction*>("mni_RemoveAll");
+  ASSERT_TRUE(Remove && RemoveAll);
+  EXPECT_FALSE(Remove->isEnabled());
+  EXPECT_FALSE(RemoveAll->isEnabled());
+  Panel().AddDroppedPaths({Picture("1.jpg"), Picture("2.jpg"), Picture("3.jpg")}, {});
+  EXPECT_FALSE(Remove->isEnabled());
+  EXPECT_TRUE(RemoveAll->isEnabled());
+  View().SelectRows({1});
+  EXPECT_TRUE(Remove->isEnabled());
+  Remove->trigger();
+  EXPECT_EQ(Captions(), QStringList({"1.jpg", "3.jpg"}));
+  RemoveAll->trigger();
+  EXPECT_TRUE(Captions().isEmpty());
+  EXPECT_FALSE(Remove->isEnabled());
+  EXPECT_FALSE(RemoveAll->isEnabled());
+}
+
+TEST_F(MainFormListTest, TheWindowIsBusyWhileTheListChangesAndFollowsTheSelection) {
+  // What the window looks like at each busy notice; closing is refused while it is busy.
+  QStringList Seen;
+  bool Closed = false;
+  QObject::connect(&Panel(), &TImageListPanel::BusyChanged, Form.get(), [&](bool Busy) {
+    Seen << QString("busy:%1 menu:%2 list:%3")
+                .arg(int(Busy))
+                .arg(int(Form->menuBar()->isEnabled()))
+                .arg(int(Panel().isEnabled()));
+    if (Busy) Closed = Closed || Form->close();
+  });
+  Panel().AddDroppedPaths({Picture("wide.jpg", 40, 30), Picture("tall.jpg", 30, 50)}, {});
+  Panel().RotateAllImageClick(90);
+  const QString On = "busy:1 menu:0 list:0", Off = "busy:0 menu:1 list:1";
+  EXPECT_EQ(Seen, QStringList({On, Off, On, Off}));
+  EXPECT_FALSE(Closed);
+
+  // The border page measures its widths against the selected picture.
+  auto* Border = Form->findChild<TBorderPanel*>();
+  ASSERT_TRUE(Border);
+  View().SelectRows({1});
+  EXPECT_EQ(Border->ReferenceSize(), QSize(30, 50));
+  View().SelectRows({});
+  EXPECT_EQ(Border->ReferenceSize(), QSize(0, 0));
 }
 
 }  // namespace

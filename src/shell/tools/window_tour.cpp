@@ -19,6 +19,7 @@
 #include "shell/dialogs/process_dlg.h"
 #include "shell/dialogs/same_name_msg_dlg.h"
 #include "shell/dialogs/select_folder_dlg.h"
+#include "shell/image_list_panel.h"
 #include "shell/main_form.h"
 #include "shell/panels/format_panel.h"
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   }
   Form.CommonItemClick(lumora::edFormat);
   if (argc > 2) {
-    Form.AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
+    Form.ImageListPanel()->AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
     Settle(4000);  // thumbnails arrive in the background
     Save(Form, Out, QStringLiteral("main-list"));
     ConvertWhileWatching(Form, Out);
