@@ -184,7 +184,6 @@ void TMainForm::CreateSharedObjects() {
   FProfileFolder = ProfileStoreFolder(AppName);
   FPresetFolder = ResizePresetFolder(AppName);
 
-  FRotationList = ui->gp_imageList->RotationList();
   if (QFileInfo(FPaths.SkinFolder).isDir()) FSkinDialogDir = FPaths.SkinFolder;
   const QString Pictures = GetSpecialFolder(sfPictures);
   ui->gp_imageList->SetOpenImageDir(Pictures);
@@ -392,7 +391,7 @@ void TMainForm::FormClose() {
   FLog.reset();
   if (FImageManager) FImageManager->Shutdown();
   FLayerManager.reset();
-  if (FRotationList) ClearRotations(*FRotationList);
+  if (const auto& Rotations = ui->gp_imageList->RotationList()) ClearRotations(*Rotations);
   if (FResizeManager) FResizeManager->Shutdown();
   FCropLayer.reset();
   ui->gp_imageList->SetImageManager(nullptr);
@@ -404,8 +403,8 @@ void TMainForm::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::WindowStateChange && isMinimized()) FTray = true;
   // Files deleted in another program while the window was in the background leave the list
   // when the user comes back.
-  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FImageList &&
-      FImageList->Count() > 0)
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      ui->gp_imageList->ImageList().Count() > 0)
     ui->gp_imageList->PruneMissingFiles();
 }
 

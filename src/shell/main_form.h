@@ -129,10 +129,6 @@ class TMainForm : public QMainWindow {
   void FormatSwitched(TImageFormat Format, bool OneDocument);
   // The image list panel: what its commands need, its menu items and its notices.
   void SetupImageList();
-  // The convert command's ways into the image list panel.
-  void AddImageSelectedClick();
-  void PruneMissingFiles();
-  const imaging::ReaderParams* SourceParams(int Row);
   // The border page converts its widths against the selected picture's size.
   void UpdateBorderReference();
   // The rename settings checked before a run; a refusal shows the rename page.
@@ -162,13 +158,11 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TKtImageManager> FImageManager;
   std::unique_ptr<TKtLayerManager> FLayerManager;
   std::unique_ptr<TKtCropLayer> FCropLayer;
-  std::shared_ptr<TRotateInfoList> FRotationList;  // the image list panel's, shared with the jobs
   std::unique_ptr<TLog> FLog;
   std::unique_ptr<TKtResizeManager> FResizeManager;
   std::unique_ptr<TKtBorderManager> FBorderManager;
   std::unique_ptr<TKtPictureInfoManager> FWildcardManager;
   std::unique_ptr<TSettingsFile> FSettings;
-  TImageListModel* FImageList = nullptr;  // the image list panel's
 
   QString FSkinName;
   QString FSkinDialogDir;

@@ -44,15 +44,16 @@ TConversionSettings TMainForm::BuildSettings() {
   TConversionSettings Settings;
   Settings.SameFolder = ui->gp_convert->SaveInSourceFolder();
   TConvertInfo& Job = Settings.Job;
-  Job.ImageCount = FImageList->Count();
+  TImageListPanel* List = ui->gp_imageList;
+  Job.ImageCount = List->ImageList().Count();
   Job.Format = FFormatPanel->Format();
   Job.InOneDoc = FFormatPanel->IsOneDocument();
   Job.DesFolder = ui->gp_convert->DestinationText();
   Job.PreNameIdx = FRenamePanel->Preset();
   Job.EdtName = Job.InOneDoc ? FFormatPanel->OneDocumentName() : FRenamePanel->Pattern();
-  Job.SrcFiles = FImageList->FileNames();
+  Job.SrcFiles = List->ImageList().FileNames();
   Job.PFormatInfo = FFormatPanel->BuildFormatInfo(ProgramInfo());
-  Job.PRotate = FRotationList;
+  Job.PRotate = List->RotationList();
   Job.PSizeInfo = FResizePanel->BuildResizeInfo();
   // The watermark page has no settings yet: its record is "off".
   Job.PWMInfo = std::make_shared<TWatermarkInfo>();
@@ -65,17 +66,18 @@ TConversionSettings TMainForm::BuildSettings() {
 
 void TMainForm::ConvertClick() {
   if (!FImageManager) return ShowError(tr("ImageManager.dll is invalid."));
-  if (FImageList->Count() == 0) {
-    AddImageSelectedClick();
-    if (FImageList->Count() == 0) return;
+  TImageListPanel* List = ui->gp_imageList;
+  if (List->ImageList().Count() == 0) {
+    List->AddImageSelectedClick();
+    if (List->ImageList().Count() == 0) return;
   }
   if (!RenameSettingsUsable()) return;
-  PruneMissingFiles();
-  if (FImageList->Count() == 0) return;
+  List->PruneMissingFiles();
+  if (List->ImageList().Count() == 0) return;
 
   TWindowRunObserver Observer(this, FSkinName);
   TConversionSession Session(*FImageManager, Observer, Observer);
-  Session.SetSourceParams([this](int Index) { return SourceParams(Index); });
+  Session.SetSourceParams([List](int Index) { return List->SourceParams(Index); });
   if (Session.Plan(BuildSettings()) == TPlanResult::Refused) return;
 
   EnableAllControls(false);

@@ -22,7 +22,6 @@ void TMainForm::SetupImageList() {
   Panel->SetImageFilter(FImageFilter);
   Panel->SetSkinName(FSkinName);
   Panel->SetupImageList();
-  FImageList = &Panel->ImageList();
 
   connect(ui->mni_Add, &QAction::triggered, Panel, &TImageListPanel::AddImageSelectedClick);
   connect(ui->mni_AddFolder, &QAction::triggered, Panel, &TImageListPanel::AddImageFolderClick);
@@ -51,18 +50,6 @@ void TMainForm::UpdateBorderReference() {
   TImageListPanel* Panel = ui->gp_imageList;
   const imaging::ReaderParams* Params = Panel->SourceParams(Panel->View()->SelectedRow());
   FBorderPanel->SetReferenceSize(Params ? QSize(Params->width, Params->height) : QSize());
-}
-
-void TMainForm::AddImageSelectedClick() {
-  ui->gp_imageList->AddImageSelectedClick();
-}
-
-void TMainForm::PruneMissingFiles() {
-  ui->gp_imageList->PruneMissingFiles();
-}
-
-const imaging::ReaderParams* TMainForm::SourceParams(int Row) {
-  return ui->gp_imageList->SourceParams(Row);
 }
 
 }  // namespace lumora

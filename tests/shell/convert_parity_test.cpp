@@ -15,6 +15,7 @@
 
 #include "case_name.h"
 #include "main_form_fixture.h"
+#include "shell/image_list_panel.h"
 
 namespace lumora {
 namespace {
@@ -78,7 +79,7 @@ TEST_P(ConvertParity, WindowAndCommandLineWriteTheSameFiles) {
   QDir().mkpath(Folder("window"));
   Messages.OnDialog = [](QDialog&) { return 0; };  // the completion dialog, closed
 
-  Form->AddDroppedPaths(Pictures, {});
+  Form->ImageListPanel()->AddDroppedPaths(Pictures, {});
   Control<QComboBox>(*Form, "cbb_desFolder")->setEditText(Folder("window"));
   C.Window(*Form);
   Form->ConvertClick();
