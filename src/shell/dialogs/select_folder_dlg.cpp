@@ -77,7 +77,13 @@ TselectFolderDlg::TselectFolderDlg(QWidget* Parent)
   TreeViewChange();
 }
 
-TselectFolderDlg::~TselectFolderDlg() = default;
+TselectFolderDlg::~TselectFolderDlg() {
+  // The view, its delegate and the model are deleted after this part of the dialog is gone, and
+  // still signal on the way out (an open name edit closes, rows go): nothing may reach it then.
+  ui->TreeView->itemDelegate()->disconnect(this);
+  ui->TreeView->selectionModel()->disconnect(this);
+  FModel->disconnect(this);
+}
 
 void TselectFolderDlg::Initialize(const QString& SkinName, int Flags, const QString& Title,
                                   bool Recursive) {
