@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <thread>
+
 namespace lumora {
 namespace {
 
@@ -95,6 +97,19 @@ void TConversionRun::DispatchAhead(int Head, const std::vector<int>& Order, std:
                                    bool ForDocument, bool FitGif) {
   while (FNextDispatch < int(Order.size()) && FNextDispatch <= Head + FLookahead)
     Dispatch(Order[size_t(FNextDispatch++)], Steps, ForDocument, FitGif);
+}
+
+bool TConversionRun::MayCommit() {
+  bool Held = false;
+  while (!FCancelled && FObserver.Paused()) {
+    Held = true;
+    std::this_thread::sleep_for(kCancelPoll);
+  }
+  if (Held) {
+    PollCancel();
+    FStoppedWhilePaused = FCancelled;
+  }
+  return !FStoppedWhilePaused;
 }
 
 void TConversionRun::PollCancel() {
@@ -219,7 +234,7 @@ TConvertReturnInfo TConversionRun::ConvertEachImage() {
     const int Index = Order[size_t(K)];
     bool Placed = false;
     const TSourceEnd End = ReadSource(Index, [&](TRunEvent& Event) {
-      if (Event.Kind != TRunEvent::evWritten) return true;
+      if (Event.Kind != TRunEvent::evWritten || !MayCommit()) return true;
       const QString Target =
           Event.Paged ? OnePageOutputPath(Index, Event.Page) : FJob.DesFiles[Index];
       FManager.FStatus = msConvert;
@@ -278,7 +293,7 @@ TConvertReturnInfo TConversionRun::ConvertInOneDocument(const QString& Path) {
     DispatchAhead(K, Order, Steps, true, FitGif);
     const int Index = Order[size_t(K)];
     const TSourceEnd End = ReadSource(Index, [&](TRunEvent& Event) {
-      if (Event.Kind != TRunEvent::evImage) return true;
+      if (Event.Kind != TRunEvent::evImage || !MayCommit()) return true;
       // The first picture creates a TIFF or GIF; when that fails the next picture tries again.
       if (!Writer && !OpenWriter()) return true;
       FManager.FStatus = msConvert;

@@ -43,6 +43,9 @@ class TConversionRun {
   // The events every run handles alike (missing source, questions, failures).
   bool HandleCommon(int Index, TRunEvent& Event, bool& EndRun);
   void PollCancel();
+  // Before an output is put in place: holds while the observer is paused; false once the answer
+  // to that pause was to stop.
+  bool MayCommit();
   void StopWorkers();
   void WriteBackIcoSizes(std::uint8_t Sizes);
   TConvertInfo WorkerJob() const;
@@ -55,6 +58,7 @@ class TConversionRun {
   TRunObserver& FObserver;
   std::atomic<bool> FAbort{false};
   bool FCancelled = false;
+  bool FStoppedWhilePaused = false;
   bool FSkipAllMissing = false;
   QThreadPool FPool;
   int FLookahead = 2;

@@ -39,6 +39,9 @@ class TRunObserver {
   // True once the user asked to stop. Polled after every source and while workers are busy, so
   // loads and writes under way are aborted promptly.
   virtual bool CancelRequested() = 0;
+  // True while the user is being asked whether to stop: the run puts no further output in place
+  // until the answer (workers may finish the picture in hand), and none at all after a yes.
+  virtual bool Paused() { return false; }
 
   // Mini mode's file-name label: its width in pixels, the width of a text in its font, and the
   // text to show (already fitted by DealStr).

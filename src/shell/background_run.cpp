@@ -53,6 +53,9 @@ class TMarshallingObserver final : public TRunObserver {
   bool CancelRequested() override {
     return CallOn(FContext, [&] { return FWindow.CancelRequested(); });
   }
+  bool Paused() override {
+    return CallOn(FContext, [&] { return FWindow.Paused(); });
+  }
   int FileLabelWidth() override {
     return CallOn(FContext, [&] { return FWindow.FileLabelWidth(); });
   }

@@ -56,12 +56,20 @@ void TWindowRunObserver::BeginProgress(const QString& Caption, int Maximum) {
 }
 
 void TWindowRunObserver::EndProgress() {
-  if (FProgress) FProgress->hide();
+  if (!FProgress) return;
+  FProgress->hide();
+  // The stop question, open over the dialog, still runs inside its Cancel handler: the dialog
+  // goes with this observer, after the answer.
+  if (FProgress->Asking()) return;
   FProgress.reset();
 }
 
 void TWindowRunObserver::StepProgress() {
   if (FProgress) FProgress->ProgressBarStep(1);
+}
+
+bool TWindowRunObserver::Paused() {
+  return FProgress && FProgress->Asking();
 }
 
 bool TWindowRunObserver::CancelRequested() {

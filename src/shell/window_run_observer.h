@@ -32,6 +32,7 @@ class TWindowRunObserver final : public TRunObserver, public TConvertAsker {
   void EndProgress() override;
   void StepProgress() override;
   bool CancelRequested() override;
+  bool Paused() override;
 
  private:
   TSameNameAnswer Ask(const QString& Tip, const QString& Path, bool ShowApplyToAll,

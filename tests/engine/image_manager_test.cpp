@@ -286,3 +286,57 @@ TEST_F(RunTest, AutoSizedIconRecordKeepsTheLastImagesSizes) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// Paused from the first finished output for a few polls, then answers: stop, or go on. Counts the
+// outputs in place at every poll.
+class TPausingObserver final : public test::TScriptedObserver {
+ public:
+  QString Folder;
+  bool AnswerStop = false;
+  QList<qsizetype> OutputsWhilePaused;
+
+  bool Paused() override {
+    if (Steps < 1 || Answered) return false;
+    OutputsWhilePaused << QDir(Folder).entryList(QDir::Files).size();  // hidden files are work
+    Answered = OutputsWhilePaused.size() >= 6;
+    return !Answered;
+  }
+  bool CancelRequested() override { return Answered && AnswerStop; }
+
+ private:
+  bool Answered = false;
+};
+
+TEST(RunPause, NothingIsPutInPlaceUntilTheAnswer) {
+  for (const bool Stop : {true, false}) {
+    SCOPED_TRACE(Stop ? "stop" : "go on");
+    QTemporaryDir Dir;
+    QStringList Sources, Outputs;
+    for (int I = 0; I < 6; ++I) {
+      Sources << test::WritePicture(Dir.filePath(QString("s%1.png").arg(I)),
+                                    test::Gradient(QSize(64, 48), I));
+      Outputs << Dir.filePath(QString("out/o%1.jpg").arg(I));
+    }
+    QDir().mkpath(Dir.filePath("out"));
+    TKtImageManager Manager;
+    Manager.SetWorkerCount(2);
+    TPausingObserver Observer;
+    Observer.Folder = Dir.filePath("out");
+    Observer.AnswerStop = Stop;
+    Manager.ConvertImages(test::EachImageJob(Sources, Outputs), Observer);
+
+    ASSERT_EQ(Observer.OutputsWhilePaused.size(), 6);
+    const qsizetype AtPause = Observer.OutputsWhilePaused.first();
+    EXPECT_EQ(AtPause, 1);
+    for (qsizetype Count : Observer.OutputsWhilePaused)
+      EXPECT_EQ(Count, AtPause);
+    // After a stop nothing more is put in place, and nothing is left half-written.
+    EXPECT_EQ(FilesIn(Dir.filePath("out")).size(), Stop ? AtPause : 6);
+  }
+}
+
+}  // namespace
+}  // namespace lumora

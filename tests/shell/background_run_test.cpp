@@ -9,8 +9,11 @@
 
 #include "engine/image_manager.h"
 #include "run_fixtures.h"
+#include "scripted_message_service.h"
 #include "scripted_observer.h"
 #include "shell/background_run.h"
+#include "shell/dialogs/process_dlg.h"
+#include "shell/window_run_observer.h"
 
 namespace lumora {
 namespace {
@@ -98,6 +101,47 @@ TEST(BackgroundRun, CancelFromTheWindowStopsTheRun) {
   Direct.CancelAfterSteps = 2;
   EXPECT_EQ(Manager.ConvertImages(test::EachImageJob(Sources, DirectOutputs), Direct).Converted,
             Result.Converted);
+}
+
+// "Are you sure you want to stop converting?" holds the run while it is open, and the progress
+// dialog it belongs to outlives it whatever ends first: the answer or the run.
+TEST(WindowRunObserver, TheStopQuestionHoldsTheRunAndOutlivesItsEnd) {
+  struct Case {
+    const char* Name;
+    TModalResult Answer;
+    bool RunEndsWhileOpen;
+  };
+  for (const Case& C :
+       {Case{"yes", TModalResult::mrYes, false}, Case{"no", TModalResult::mrNo, false},
+        Case{"run ends, then yes", TModalResult::mrYes, true},
+        Case{"run ends, then no", TModalResult::mrNo, true}}) {
+    SCOPED_TRACE(C.Name);
+    test::ScriptedMessageService Messages;
+    TScopedMessageService Installed(Messages);
+    auto Observer = std::make_unique<TWindowRunObserver>(nullptr, QString());
+    Observer->BeginProgress(QStringLiteral("Converting..."), 4);
+    TprocessDlg* Dialog = nullptr;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+      if (auto* Found = qobject_cast<TprocessDlg*>(Window); Found && Found->isVisible())
+        Dialog = Found;
+    ASSERT_NE(Dialog, nullptr);
+
+    bool PausedWhileOpen = false;
+    Messages.Answers = {C.Answer};
+    Messages.OnMessage = [&](const TMessageRequest&) {
+      PausedWhileOpen = Observer->Paused();
+      if (C.RunEndsWhileOpen) Observer->EndProgress();
+    };
+    Dialog->btn_cancelClick();
+    EXPECT_EQ(Messages.Texts(), QStringList{"Are you sure you want to stop converting?"});
+    EXPECT_TRUE(PausedWhileOpen);
+    EXPECT_FALSE(Observer->Paused());
+    if (!C.RunEndsWhileOpen) {
+      EXPECT_EQ(Observer->CancelRequested(), C.Answer == TModalResult::mrYes);
+      Observer->EndProgress();
+    }
+    Observer.reset();  // the dialog goes with it
+  }
 }
 
 }  // namespace

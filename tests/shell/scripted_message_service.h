@@ -18,6 +18,8 @@ class ScriptedMessageService : public TMessageService {
  public:
   TModalResult ShowMessage(QWidget*, const TMessageRequest& Request) override {
     Messages.push_back(Request);
+    // What happens meanwhile, while the box would be open.
+    if (OnMessage) OnMessage(Request);
     if (Answers.empty()) return DefaultAnswer;
     const TModalResult Answer = Answers.front();
     Answers.pop_front();
@@ -43,6 +45,7 @@ class ScriptedMessageService : public TMessageService {
   std::deque<TModalResult> Answers;
   TModalResult DefaultAnswer = TModalResult::mrOk;  // once Answers has run out
   std::function<int(QDialog&)> OnDialog;
+  std::function<void(const TMessageRequest&)> OnMessage;
   int DialogsRun = 0;
   QList<QUrl> Opened;
   bool OpenSucceeds = true;

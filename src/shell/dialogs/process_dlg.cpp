@@ -84,9 +84,12 @@ void TprocessDlg::btn_cancelClick() {
     bCancel = true;
     return;
   }
+  if (FAsking) return;  // the question is already open
+  FAsking = true;
   const TModalResult Answer = ShowMessageBox(this, TMsgDlgType::mtConfirmation, mbYes | mbNo,
                                              QString::fromUtf16(kApplicationTitle),
                                              tr("Are you sure you want to stop converting?"));
+  FAsking = false;
   if (Answer != TModalResult::mrYes) return;
   bCancel = true;
   hide();

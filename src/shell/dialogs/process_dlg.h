@@ -31,6 +31,8 @@ class TprocessDlg : public QDialog {
   void SetProgressMaxValue(int Max);
   void SetCancelClick(bool BClick);
   bool IsCancel() const;
+  // True while "Are you sure you want to stop converting?" is open.
+  bool Asking() const { return FAsking; }
 
   bool bCancel = false;   // a cancel was requested
   bool bConvert = false;  // the window shows a conversion: cancelling asks first
@@ -48,6 +50,7 @@ class TprocessDlg : public QDialog {
 
   std::unique_ptr<Ui::TprocessDlg> ui;
   QPointer<QWidget> FMainWindow;
+  bool FAsking = false;
 };
 
 }  // namespace lumora
