@@ -113,6 +113,13 @@ void ApplyMetadataRule(bool KeepExif, bool KeepIptc, TIOParamsVals& Params) {
 
 }  // namespace
 
+void StateResolution(TIOParamsVals& Params, const imaging::ReaderParams& Source) {
+  if (Params.DpiX > 0 || Params.DpiY > 0) return;
+  const bool Stated = Source.dpiX > 0 && Source.dpiY > 0;
+  Params.DpiX = Stated ? Source.dpiX : imaging::kNoResolution;
+  Params.DpiY = Stated ? Source.dpiY : imaging::kNoResolution;
+}
+
 std::uint8_t AutoIcoSizes(int LongSide) {
   std::uint8_t sizes = icoSize16;
   for (int bit = 0; bit < 6; ++bit)

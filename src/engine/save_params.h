@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "imaging/image.h"
 #include "imaging/writer_params.h"
 
 namespace lumora {
@@ -28,6 +29,10 @@ using imaging::TIOParamsVals;
 // colours). Without a format record nothing is touched. With an icon format on AutoSize the size
 // set chosen for this picture is written into the job's record.
 void ApplySaveParams(const TConvertInfo& Job, QImage& Image, TIOParamsVals& Params);
+
+// The resolution an output of a run states: the job's when it sets one, otherwise the source's,
+// and none when the source states none (never the 96 dpi a picture in memory defaults to).
+void StateResolution(TIOParamsVals& Params, const imaging::ReaderParams& Source);
 
 // The icon sizes AutoSize picks for a picture whose larger side is LongSide (TIcoSizeBit set).
 std::uint8_t AutoIcoSizes(int LongSide);

@@ -1,6 +1,7 @@
 #include "engine/source_task.h"
 
 #include "engine/abortable_device.h"
+#include "engine/save_params.h"
 #include "imaging/registry.h"
 
 #include <QFile>
@@ -91,8 +92,9 @@ void RunSourceTask(const TSourceTask& Task, TRunChannel& Channel) {
       Ended = true;
       return;
     }
-    const TProcessResult Processed =
+    TProcessResult Processed =
         ProcessImage(Image.pixels, Stored, Task.Steps, Task.Index, Task.Job, Task.Watermarks);
+    StateResolution(Processed.Params, Image.params);
     if (Task.Abort->load()) {
       Ended = true;
       return;

@@ -22,8 +22,12 @@ inline constexpr int kIcoListSize = 16;
 // GIF frame disposal "restore to previous".
 inline constexpr std::int32_t kGifRestoreToPrevious = 3;
 
+// DpiX and DpiY: the output states no resolution at all.
+inline constexpr std::int32_t kNoResolution = -1;
+
 struct TIOParamsVals {
-  // 0: no resolution set by the job; the writer keeps the picture's own.
+  // Dots per inch to state: 0 when the job sets none, so the writer keeps the picture's own;
+  // kNoResolution when the output is to state none.
   std::int32_t DpiX = 0;
   std::int32_t DpiY = 0;
   // The colour depth the writer stores.

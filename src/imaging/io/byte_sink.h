@@ -31,13 +31,16 @@ inline Result<bool> writeAll(QIODevice& device, const QByteArray& bytes, const c
   return true;
 }
 
-// The resolution to store in dots per inch: the job's, else the picture's own (0 when unknown).
+// The resolution to store in dots per inch: the job's, else the picture's own (0 when unknown or
+// when the job says to state none).
 inline int writerDpi(int jobDpi, int dotsPerMeter) {
+  if (jobDpi == kNoResolution) return 0;
   if (jobDpi > 0) return jobDpi;
   return dotsPerMeter > 0 ? int(std::lround(dotsPerMeter * 0.0254)) : 0;
 }
 
 inline int writerDotsPerMeter(int jobDpi, int dotsPerMeter) {
+  if (jobDpi == kNoResolution) return 0;
   if (jobDpi > 0) return int(std::lround(jobDpi / 0.0254));
   return std::max(dotsPerMeter, 0);
 }

@@ -453,10 +453,12 @@ class JpegEncoder {
     cinfo_.smoothing_factor = std::clamp(params_.JPEG_Smooth, 0, 100);
     cinfo_.optimize_coding = params_.JPEG_OptimalHuffman ? TRUE : FALSE;
     if (params_.JPEG_Progressive) jpeg_simple_progression(&cinfo_);
-    // The job's resolution wins; otherwise the picture's own, if it has one.
+    // The job's resolution wins; otherwise the picture's own, if it has one. Without one the JFIF
+    // header keeps its "no unit, 1:1".
     int dpiX = params_.DpiX > 0 ? params_.DpiX : params_.DpiY;
     int dpiY = params_.DpiY > 0 ? params_.DpiY : params_.DpiX;
-    if (dpiX <= 0 && picture_.dotsPerMeterX() > 0 && picture_.dotsPerMeterY() > 0) {
+    const bool None = params_.DpiX == kNoResolution || params_.DpiY == kNoResolution;
+    if (dpiX <= 0 && !None && picture_.dotsPerMeterX() > 0 && picture_.dotsPerMeterY() > 0) {
       dpiX = int(std::lround(picture_.dotsPerMeterX() * 0.0254));
       dpiY = int(std::lround(picture_.dotsPerMeterY() * 0.0254));
     }

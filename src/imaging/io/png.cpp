@@ -321,7 +321,8 @@ class PngEncoder {
       const int dpiY = params_.DpiY > 0 ? params_.DpiY : params_.DpiX;
       resX = png_uint_32(std::lround(dpiX / 0.0254));
       resY = png_uint_32(std::lround(dpiY / 0.0254));
-    } else if (picture_.dotsPerMeterX() > 0 && picture_.dotsPerMeterY() > 0) {
+    } else if (params_.DpiX != kNoResolution && params_.DpiY != kNoResolution &&
+               picture_.dotsPerMeterX() > 0 && picture_.dotsPerMeterY() > 0) {
       resX = png_uint_32(picture_.dotsPerMeterX());
       resY = png_uint_32(picture_.dotsPerMeterY());
     }

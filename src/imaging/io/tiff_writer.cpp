@@ -673,6 +673,13 @@ class TiffDocument final : public DocumentSink {
     // The job's resolution wins; otherwise the picture's own, if it has one.
     double dpiX = params.DpiX > 0 ? params.DpiX : params.DpiY;
     double dpiY = params.DpiY > 0 ? params.DpiY : params.DpiX;
+    if (params.DpiX == kNoResolution || params.DpiY == kNoResolution) {
+      // A resolution without an absolute unit: the file states a 1:1 aspect and no size.
+      TIFFSetField(tif_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
+      TIFFSetField(tif_, TIFFTAG_XRESOLUTION, 1.0);
+      TIFFSetField(tif_, TIFFTAG_YRESOLUTION, 1.0);
+      return;
+    }
     if (dpiX <= 0 && pixels.dotsPerMeterX() > 0 && pixels.dotsPerMeterY() > 0) {
       dpiX = pixels.dotsPerMeterX() * 0.0254;
       dpiY = pixels.dotsPerMeterY() * 0.0254;
