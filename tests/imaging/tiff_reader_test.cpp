@@ -2,6 +2,7 @@
 // the fault), so every pixel the reader returns is checked against values chosen here.
 #include "imaging/io/formats.h"
 #include "read_helpers.h"
+#include "simple_format_helpers.h"
 
 #include <QTemporaryDir>
 
@@ -821,3 +822,52 @@ TEST(ImagingTiffReader, PixelLimitAndAbortFlagAreHonoured) {
 }
 
 }  // namespace
+
+namespace lumora::testing {
+namespace {
+
+// Palette TIFFs from an outside writer decode to the colours that writer means, page by page
+// (PIL scales its 8-bit palette by 256, so a colour map read by rounding comes out one low).
+TEST(TiffReaderPalette, ColoursMatchTheWritersOwnReading) {
+  QTemporaryDir dir;
+  const QString script = QStringLiteral(R"(
+import sys
+from PIL import Image
+out = sys.argv[1]
+pages = []
+for seed in (0, 1):
+    im = Image.new('P', (23, 7))
+    im.putpalette([(i * 37 + seed * 11 + c * 53) % 256 for i in range(256) for c in range(3)])
+    im.putdata([(x * 13 + y * 29 + seed) % 256 for y in range(7) for x in range(23)])
+    pages.append(im)
+    open('%s/page%d.rgb' % (out, seed), 'wb').write(im.convert('RGB').tobytes())
+pages[0].save(out + '/single.tif')
+pages[0].save(out + '/multi.tif', save_all=True, append_images=pages[1:])
+)");
+  const auto ran = runPil(script, dir.path());
+  if (!ran) GTEST_SKIP() << "python3 with PIL is not installed";
+  ASSERT_TRUE(*ran);
+  const auto expected = [&](int page) {
+    QFile file(dir.filePath(QStringLiteral("page%1.rgb").arg(page)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  const auto rgb = [](const QImage& image) {
+    const QImage converted = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    for (int y = 0; y < converted.height(); ++y)
+      bytes.append(reinterpret_cast<const char*>(converted.constScanLine(y)),
+                   converted.width() * 3);
+    return bytes;
+  };
+  for (const auto& [file, page] :
+       {std::pair{"single.tif", 0}, std::pair{"multi.tif", 0}, std::pair{"multi.tif", 1}}) {
+    SCOPED_TRACE(std::string(file) + " page " + std::to_string(page));
+    auto read = imaging::readImage(dir.filePath(QLatin1String(file)), page);
+    ASSERT_TRUE(read) << read.error().message.toStdString();
+    EXPECT_TRUE(rgb(read->pixels) == expected(page));
+  }
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -565,13 +565,12 @@ class TiffDecoder {
     if (!TIFFGetField(tif_, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
       return corrupt(QStringLiteral("the palette is missing"));
     const size_t n = size_t(1) << bits;
-    // Some old writers store 8-bit values in the 16-bit map.
+    // Some old writers store 8-bit values in the 16-bit map; the others are read as libtiff reads
+    // them, by the high byte (writers scale by 256 or by 257).
     bool eightBit = true;
     for (size_t i = 0; i < n && eightBit; ++i)
       eightBit = red[i] < 256 && green[i] < 256 && blue[i] < 256;
-    const auto to8 = [eightBit](std::uint16_t v) {
-      return eightBit ? int(v) : (v * 255 + 32767) / 65535;
-    };
+    const auto to8 = [eightBit](std::uint16_t v) { return eightBit ? int(v) : v >> 8; };
     std::vector<QRgb> palette(n);
     for (size_t i = 0; i < n; ++i)
       palette[i] = qRgb(to8(red[i]), to8(green[i]), to8(blue[i]));
