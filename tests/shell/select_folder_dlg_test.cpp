@@ -78,6 +78,12 @@ TEST(SelectFolderDlg, NewFolderTakesTheNextFreeNumberAndOpensItsName) {
   QLineEdit* Editor = Chooser.Editor();
   ASSERT_NE(Editor, nullptr);
   EXPECT_EQ(Editor->text(), "New Folder(2)");
+  // The whole name is selected: what the user types replaces it. The edit fits its row.
+  EXPECT_EQ(Editor->selectedText(), "New Folder(2)");
+  EXPECT_GE(Chooser.Tree().visualRect(Chooser.Tree().currentIndex()).height(),
+            Editor->sizeHint().height());
+  QTest::keyClicks(Editor, "Holi");
+  EXPECT_EQ(Editor->text(), "Holi");
 
   // The typed name renames the folder on disk; Return ends the edit, not the dialog.
   Editor->setText("Holiday");
