@@ -135,7 +135,11 @@ class TMainForm : public QMainWindow {
   bool RenameSettingsUsable();
   // What the panels hand to a conversion.
   TConversionSettings BuildSettings();
-  void ShowCompleted(const TConvertReturnInfo& Result);
+  // "N/M image(s) are converted."
+  QString ResultText(const TConvertReturnInfo& Result);
+  // The completion dialog, with what was not converted under "Details"; the same in the log.
+  void ShowCompleted(const TConvertReturnInfo& Result, const QStringList& Failures);
+  void LogFailures(const TConvertReturnInfo& Result, const QStringList& Failures);
   void UpdateDestinationHistory();
   // Shows an error box captioned with the application title.
   void ShowError(const QString& Text);

@@ -12,6 +12,7 @@
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/image_list_panel.h"
+#include "shell/log.h"
 #include "shell/main_form.h"
 #include "shell/message_service.h"
 #include "shell/panels/border_panel.h"
@@ -84,15 +85,30 @@ void TMainForm::ConvertClick() {
   const TConvertReturnInfo Result =
       Session.Run([&Observer](const TRunWork& Work) { return RunInBackground(Work, Observer); });
   EnableAllControls(true);
-  ShowCompleted(Result);
+  LogFailures(Result, Observer.Failures());
+  ShowCompleted(Result, Observer.Failures());
   UpdateDestinationHistory();
 }
 
-void TMainForm::ShowCompleted(const TConvertReturnInfo& Result) {
+QString TMainForm::ResultText(const TConvertReturnInfo& Result) {
+  return QStringLiteral("%1/%2").arg(Result.Converted).arg(Result.Total) +
+         tr(" image(s) are converted.");
+}
+
+void TMainForm::LogFailures(const TConvertReturnInfo& Result, const QStringList& Failures) {
+  if (Failures.isEmpty() || !FLog) return;
+  TLogInfo Entry;
+  Entry.time = QDateTime::currentDateTime();
+  Entry.infoType = itError;
+  Entry.info = QStringList{ResultText(Result)} + Failures;
+  FLog->WriteLog(Entry, false);
+}
+
+void TMainForm::ShowCompleted(const TConvertReturnInfo& Result, const QStringList& Failures) {
   if (Result.Total <= 0 || !FAlwaysShow) return;
   TconvertCompletedDlg Dialog(this);
-  Dialog.Initialize(FSkinName, QStringLiteral("%1/%2").arg(Result.Converted).arg(Result.Total) +
-                                   tr(" image(s) are converted."));
+  Dialog.Initialize(FSkinName, ResultText(Result));
+  Dialog.SetDetails(Failures);
   // Outputs beside their sources are in many folders: nothing to open.
   if (ui->gp_convert->SaveInSourceFolder()) Dialog.Trim();
   if (ExecDialog(Dialog) == drYes && Result.Converted > 0) ui->gp_convert->OpenDesFolderClick();

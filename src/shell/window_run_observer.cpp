@@ -1,6 +1,7 @@
 #include "shell/window_run_observer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/process_dlg.h"
@@ -17,6 +18,9 @@ TWindowRunObserver::~TWindowRunObserver() = default;
 
 TModalResult TWindowRunObserver::ShowMessage(TMsgDlgType Type, TMsgDlgButtons Buttons,
                                              const QString& Text) {
+  // An error with nothing to decide names a source or an output that was not converted.
+  if (Type == TMsgDlgType::mtError && Buttons == mbOK)
+    FFailures << QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   return ShowMessageBox(FMainWindow, Type, Buttons, QString::fromUtf16(kApplicationTitle), Text);
 }
 
@@ -66,6 +70,10 @@ void TWindowRunObserver::EndProgress() {
 
 void TWindowRunObserver::StepProgress() {
   if (FProgress) FProgress->ProgressBarStep(1);
+}
+
+void TWindowRunObserver::ReportSkipped(const QString& Path, const QString& Reason) {
+  FFailures << QDir::toNativeSeparators(Path) + QStringLiteral(": ") + Reason;
 }
 
 bool TWindowRunObserver::Paused() {

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,6 +34,12 @@ class TWindowRunObserver final : public TRunObserver, public TConvertAsker {
   void StepProgress() override;
   bool CancelRequested() override;
   bool Paused() override;
+  // Kept for the end of the run: the window shows no box for these.
+  void ReportSkipped(const QString& Path, const QString& Reason) override;
+
+  // Every source or output that was not converted, with why: the skipped ones and the errors the
+  // boxes showed, one line each.
+  const QStringList& Failures() const { return FFailures; }
 
  private:
   TSameNameAnswer Ask(const QString& Tip, const QString& Path, bool ShowApplyToAll,
@@ -41,6 +48,7 @@ class TWindowRunObserver final : public TRunObserver, public TConvertAsker {
   QPointer<QWidget> FMainWindow;
   QString FSkinName;
   std::unique_ptr<TprocessDlg> FProgress;
+  QStringList FFailures;
 };
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -272,6 +273,50 @@ TEST_F(MainFormConvertTest, ResizeByPercentShrinksTheOutputs) {
   ASSERT_TRUE(Read);
   EXPECT_EQ(Read->width, 20);
   EXPECT_EQ(Read->height, 15);
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// What a run could not convert is listed under "Details" of the completion dialog and in the log;
+// a clean run has no details.
+TEST_F(MainFormConvertTest, TheCompletionDialogAndTheLogNameWhatFailed) {
+  const QString Damaged = Root.filePath("pictures/damaged.jpg");
+  WriteFile(Damaged, QByteArray("\xFF\xD8\xFF\xE0 truncated", 14));
+  struct Seen {
+    bool DetailsOffered = false;
+    QString Details;
+  };
+  std::vector<Seen> Dialogs;
+  Messages.OnDialog = [&](QDialog& Dialog) {
+    if (auto* Done = qobject_cast<TconvertCompletedDlg*>(&Dialog)) {
+      auto* Button = Done->findChild<QAbstractButton*>("btn_details");
+      auto* Text = Done->findChild<QPlainTextEdit*>("mmo_details");
+      EXPECT_TRUE(Text->isHidden());  // collapsed until asked for
+      Dialogs.push_back({!Button->isHidden(), Text->toPlainText()});
+    }
+    return int(drNo);
+  };
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  Form->ImageListPanel()->AddDroppedPaths({Picture("good.jpg")}, {});
+  Form->ConvertClick();
+  Form->ImageListPanel()->RemoveImageAllClick();
+  Form->ImageListPanel()->AddDroppedPaths({Damaged, Picture("second.jpg")}, {});
+  Form->ConvertClick();
+
+  ASSERT_EQ(Dialogs.size(), 2u);
+  EXPECT_FALSE(Dialogs[0].DetailsOffered);
+  EXPECT_TRUE(Dialogs[1].DetailsOffered);
+  EXPECT_TRUE(Dialogs[1].Details.contains("damaged.jpg")) << Dialogs[1].Details.toStdString();
+  QFile Log(XdgPath("XDG_STATE_HOME", "Lumora Image Converter/log/log.txt"));
+  ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+  const QString Logged = QString::fromUtf8(Log.readAll());
+  EXPECT_TRUE(Logged.contains("1/2 image(s) are converted.")) << Logged.toStdString();
+  EXPECT_TRUE(Logged.contains("damaged.jpg"));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "shell/skin.h"
 #include "ui_convert_completed_dlg.h"
 
+#include <QPlainTextEdit>
+#include <QToolButton>
+
 namespace lumora {
 
 TconvertCompletedDlg::TconvertCompletedDlg(QWidget* Parent)
@@ -11,6 +14,12 @@ TconvertCompletedDlg::TconvertCompletedDlg(QWidget* Parent)
   ui->setupUi(this);
   connect(ui->btn_yes, &QPushButton::clicked, this, [this] { done(drYes); });
   connect(ui->btn_no, &QPushButton::clicked, this, [this] { done(drNo); });
+  connect(ui->btn_details, &QToolButton::toggled, this, [this](bool Open) {
+    ui->btn_details->setArrowType(Open ? Qt::DownArrow : Qt::RightArrow);
+    ui->mmo_details->setVisible(Open);
+    adjustSize();
+  });
+  SetDetails({});
 }
 
 TconvertCompletedDlg::~TconvertCompletedDlg() = default;
@@ -29,6 +38,14 @@ void TconvertCompletedDlg::Trim() {
   ui->lbl_tip->hide();
   ui->btn_no->setText(tr("OK"));
   ui->btn_no->setDefault(true);
+  adjustSize();
+}
+
+void TconvertCompletedDlg::SetDetails(const QStringList& Lines) {
+  ui->mmo_details->setPlainText(Lines.join(u'\n'));
+  ui->btn_details->setChecked(false);
+  ui->btn_details->setVisible(!Lines.isEmpty());
+  ui->mmo_details->hide();
   adjustSize();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,6 +26,9 @@ class TconvertCompletedDlg : public QDialog {
   // For outputs written beside their sources there is no one folder to open: the question and
   // "Yes" go, "No" becomes "OK" (still ending the dialog as No) and the window shrinks to fit.
   void Trim();
+  // What went wrong, one line per source or output: a collapsed "Details" part shows them. No
+  // lines, no part.
+  void SetDetails(const QStringList& Lines);
 
  protected:
   // Closing the window answers No.

@@ -135,6 +135,15 @@ int main(int argc, char** argv) {
   Trimmed.Initialize(Skin, QStringLiteral("12/12 image(s) are converted."));
   Trimmed.Trim();
   Save(Trimmed, Out, QStringLiteral("dlg-completed-trimmed"));
+  lumora::TconvertCompletedDlg Failed(&Form);
+  Failed.Initialize(Skin, QStringLiteral("10/12 image(s) are converted."));
+  Failed.SetDetails({QDir::homePath() + QStringLiteral("/Pictures/scan_07.tif: TIFF: the file is "
+                                                       "cut short"),
+                     QStringLiteral("Can not create file:") + QDir::homePath() +
+                         QStringLiteral("/Pictures/out/IMG_2231.jpg")});
+  Save(Failed, Out, QStringLiteral("dlg-completed-failures"));
+  Failed.findChild<QAbstractButton*>(QStringLiteral("btn_details"))->click();
+  Save(Failed, Out, QStringLiteral("dlg-completed-details"));
 
   lumora::TselectFolderDlg Folder(&Form);
   Folder.Initialize(Skin, 13, QStringLiteral("Select A Folder"), false);
