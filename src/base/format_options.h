@@ -357,7 +357,13 @@ inline constexpr TOptionRow kTiffCompressionRows[] = {
     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "ZIP"), "zip"},
     {QT_TRANSLATE_NOOP("lumora::TFormatPanel", "DEFLATE)"), "deflate"},
 };
+inline constexpr int kTiffCompressionLzw = 5;
 inline constexpr int kTiffCompressionJpeg = 7;
+// Rows 1 to 4 are the fax compressions, for black and white only; depth row 3 is 1 bit.
+inline constexpr bool IsBlackAndWhiteTiffCompression(int Row) {
+  return Row >= 1 && Row <= 4;
+}
+inline constexpr int kTiffDepthOneBit = 3;
 inline constexpr int kTiffCompressionZip = 9;
 
 inline constexpr TOptionRow kZipLevelRows[] = {
@@ -367,16 +373,16 @@ inline constexpr TOptionRow kZipLevelRows[] = {
 };
 
 inline constexpr TFormatOption kTiffOptions[] = {
-    // A script asking for TIFF expects colour: LZW rather than the page's black-and-white start.
+    // A first TIFF of a photo is expected in colour: the page and the command line start on LZW,
+    // not on the record's black-and-white default.
     {.Key = "compression",
      .Kind = TOptionKind::Choice,
      .Field = FieldOf<&TTiffProfileFormatInfo::Compression>(),
-     .Default = 1,
+     .Default = kTiffCompressionLzw,
      .Rows = kTiffCompressionRows,
      .Control = "cbb_tifCompression",
      .Cli = "compression",
-     .CliValue = "C",
-     .CliDefault = 5},
+     .CliValue = "C"},
     {.Key = "in-one-doc",
      .Field = FieldOf<&TTiffProfileFormatInfo::InOneDoc>(),
      .Control = "cb_tiffInOne",

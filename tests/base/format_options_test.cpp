@@ -22,14 +22,16 @@ TEST(FormatOptions, StartValuesAreThoseOfFreshRecords) {
       TPcxFormatInfo{}, TIcoFormatInfo{}};
   for (const TFormatTableEntry& Entry : kFormatTable) {
     SCOPED_TRACE(Text(Entry.Name));
-    EXPECT_TRUE(DefaultFormatSettings(Entry.Format) == Fresh[Entry.Format]);
-    // The command line differs from the window in one start value only: TIFF is LZW there.
-    TProfileFormatInfo CommandLine = DefaultFormatSettings(Entry.Format, true);
-    if (Entry.Format == ifTiff) {
-      EXPECT_EQ(std::get<TTiffProfileFormatInfo>(CommandLine).Compression, 5);
-      std::get<TTiffProfileFormatInfo>(CommandLine).Compression = 1;
+    // One start value differs from a fresh record: TIFF starts on LZW, in the window and on the
+    // command line alike, so that a first TIFF of a photo is in colour.
+    for (const bool CommandLine : {false, true}) {
+      TProfileFormatInfo Start = DefaultFormatSettings(Entry.Format, CommandLine);
+      if (Entry.Format == ifTiff) {
+        EXPECT_EQ(std::get<TTiffProfileFormatInfo>(Start).Compression, 5);
+        std::get<TTiffProfileFormatInfo>(Start).Compression = 1;
+      }
+      EXPECT_TRUE(Start == Fresh[Entry.Format]);
     }
-    EXPECT_TRUE(CommandLine == Fresh[Entry.Format]);
   }
 }
 

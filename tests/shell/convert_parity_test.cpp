@@ -52,10 +52,15 @@ void Type(TMainForm& Form, const char* Edit, const QString& Text) {
   Control<QLineEdit>(Form, Edit)->setText(Text);
 }
 
-// A PDF names the moment it was written; that is all two runs may differ in.
+// A PDF names the moment it was written, and its identifier is made from that: all two runs may
+// differ in.
 QByteArray WithoutCreationTime(QByteArray Bytes) {
   static const QRegularExpression Date(QStringLiteral("/CreationDate \\(D:[0-9]{14}Z\\)"));
-  return QString::fromLatin1(Bytes).replace(Date, QStringLiteral("/CreationDate ()")).toLatin1();
+  static const QRegularExpression Id(QStringLiteral("/ID \\[<[0-9A-F]{32}> <[0-9A-F]{32}>\\]"));
+  return QString::fromLatin1(Bytes)
+      .replace(Date, QStringLiteral("/CreationDate ()"))
+      .replace(Id, QStringLiteral("/ID []"))
+      .toLatin1();
 }
 
 class ConvertParity : public StartedMainFormTest,

@@ -175,7 +175,7 @@ TEST_F(FormatPanelTest, EveryListHasItsRowsAndStartValue) {
        {"Uncompressed", "CCITT1D(Black/white)", "G3FAX1D(Black/white)", "G3FAX2D(Black/white)",
         "G4FAX(Black/white)", "LZW", "OLDJPEG(True color)", "JPEG(True color)", "PACKBITS", "ZIP",
         "DEFLATE)"},
-       1},
+       5},
       {"cbb_tifBitDepth", BitDepth24, 0},
       {"cbb_tifZipLevel", {"Fastest", "Normal", "Max"}, 0},
       {"cbb_pcxBitDepth", BitDepth24, 0},
@@ -418,7 +418,7 @@ TEST_F(FormatPanelTest, EveryOptionChangeIsReported) {
       {"pdf page", SetRow("cbb_pdfPageSize", 0)},
       {"tga depth", SetRow("cbb_tgaBitDepth", 1)},
       {"tga compression", SetRow("cbb_tgaCompression", 1)},
-      {"tif compression", SetRow("cbb_tifCompression", 5)},
+      {"tif compression", SetRow("cbb_tifCompression", 8)},
       {"tif depth", SetRow("cbb_tifBitDepth", 3)},
       {"tif quality", SetSpin("edt_tifCompressionQuality", 5)},
       {"tif level", SetRow("cbb_tifZipLevel", 2)},
@@ -851,6 +851,47 @@ TEST_F(FormatPanelTest, EveryOptionOfTheTablesHasItsControl) {
           break;
       }
     }
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// The TIFF page keeps compression and depth from contradicting each other, and says so; a stored
+// record is applied as it stands.
+TEST_F(FormatPanelTest, TiffCompressionAndDepthStayCoherent) {
+  Panel.SetFormat(ifTiff);
+  auto* Compression = Find<QComboBox>("cbb_tifCompression");
+  auto* Depth = Find<QComboBox>("cbb_tifBitDepth");
+  auto* Notice = Find<QLabel>("lbl_tifNotice");
+  EXPECT_EQ(Compression->currentText(), "LZW");  // a first TIFF of a photo is in colour
+  EXPECT_TRUE(Notice->isHidden());
+  struct Case {
+    const char* Name;
+    std::function<void()> Step;
+    int Compression;
+    int Depth;
+    bool Notice;
+  };
+  const Case Cases[] = {
+      {"fax compression takes 1 bit", [&] { Compression->setCurrentIndex(4); }, 4, 3, true},
+      {"another fax row keeps 1 bit", [&] { Compression->setCurrentIndex(1); }, 1, 3, false},
+      {"a colour depth takes LZW", [&] { Depth->setCurrentIndex(1); }, 5, 1, true},
+      {"a colour compression leaves the depth", [&] { Compression->setCurrentIndex(9); }, 9, 1,
+       false},
+      {"a stored record stands as stored",
+       [&] { Panel.ApplyProfileFormat(TTiffProfileFormatInfo{.Compression = 2, .BitDepth = 0}); },
+       2, 0, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Step();
+    EXPECT_EQ(Compression->currentIndex(), C.Compression);
+    EXPECT_EQ(Depth->currentIndex(), C.Depth);
+    EXPECT_EQ(!Notice->isHidden(), C.Notice) << Notice->text().toStdString();
+  }
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ void SetTextQuietly(QLineEdit* Edit, const QString& Text) {
 
 // Controls whose changes run a handler of their own, which sends the change notice itself.
 bool HasOwnHandler(std::string_view Control) {
-  return Control == "cbb_tifCompression" || Control == "cb_pdfInOne" || Control == "cb_tiffInOne" ||
-         Control == "cb_animatedGif" || Control == "cb_icoAutoSize";
+  return Control == "cbb_tifCompression" || Control == "cbb_tifBitDepth" ||
+         Control == "cb_pdfInOne" || Control == "cb_tiffInOne" || Control == "cb_animatedGif" ||
+         Control == "cb_icoAutoSize";
 }
 
 // Keeps one of a slider + spin edit pair equal to the other without a second change notice.
@@ -178,6 +179,8 @@ void TFormatPanel::ConnectHandlers() {
           &TFormatPanel::edt_tifCompressionQualityChange);
   connect(ui->cbb_tifCompression, &QComboBox::currentIndexChanged, this,
           &TFormatPanel::cbb_tifCompressionChange);
+  connect(ui->cbb_tifBitDepth, &QComboBox::currentIndexChanged, this,
+          &TFormatPanel::cbb_tifBitDepthChange);
 
   connect(ui->cb_pdfInOne, &QCheckBox::toggled, this, &TFormatPanel::cb_pdfInOneClick);
   connect(ui->cb_tiffInOne, &QCheckBox::toggled, this, &TFormatPanel::cb_tiffInOneClick);
@@ -320,7 +323,39 @@ void TFormatPanel::cbb_tifCompressionChange(int Index) {
   ui->pl_tifQuality->setVisible(ShowQuality);
   ui->lbl_tifZipLevel->setVisible(ShowLevel);
   ui->pl_tifZipLevel->setVisible(ShowLevel);
+  // Fax compressions hold black and white only: the depth follows.
+  if (!FApplyingRecord && IsBlackAndWhiteTiffCompression(Index) &&
+      ui->cbb_tifBitDepth->currentIndex() != kTiffDepthOneBit) {
+    {
+      const QSignalBlocker Blocker(ui->cbb_tifBitDepth);
+      ui->cbb_tifBitDepth->setCurrentIndex(kTiffDepthOneBit);
+    }
+    ShowTiffNotice(tr("Black-and-white compression: the bit depth is now 1."));
+  } else {
+    ShowTiffNotice({});
+  }
   NotifyProfileChange();
+}
+
+void TFormatPanel::cbb_tifBitDepthChange(int Index) {
+  // A colour depth cannot keep a fax compression: LZW takes its place.
+  if (!FApplyingRecord && Index != kTiffDepthOneBit &&
+      IsBlackAndWhiteTiffCompression(ui->cbb_tifCompression->currentIndex())) {
+    {
+      const QSignalBlocker Blocker(ui->cbb_tifCompression);
+      ui->cbb_tifCompression->setCurrentIndex(kTiffCompressionLzw);
+    }
+    cbb_tifCompressionChange(kTiffCompressionLzw);
+    ShowTiffNotice(tr("More than two colours: the compression is now LZW."));
+    return;
+  }
+  ShowTiffNotice({});
+  NotifyProfileChange();
+}
+
+void TFormatPanel::ShowTiffNotice(const QString& Text) {
+  ui->lbl_tifNotice->setText(Text);
+  ui->lbl_tifNotice->setVisible(!Text.isEmpty());
 }
 
 void TFormatPanel::cb_pdfInOneClick() {

@@ -93,6 +93,9 @@ class TFormatPanel : public QWidget {
   void sksl_tifCompressionQaulityChange();
   void edt_tifCompressionQualityChange();
   void cbb_tifCompressionChange(int Index);
+  void cbb_tifBitDepthChange(int Index);
+  // Says under the lists what the page changed by itself; empty hides it.
+  void ShowTiffNotice(const QString& Text);
   void cb_pdfInOneClick();
   void cb_tiffInOneClick();
   void cb_animatedGifClick();
@@ -128,6 +131,8 @@ class TFormatPanel : public QWidget {
   QButtonGroup* FFormatButtonGroup = nullptr;
   QActionGroup* FFormatItemGroup = nullptr;
   bool FIsFilling = false;
+  // A record is being applied: its values stand as stored, the page changes none of them.
+  bool FApplyingRecord = false;
 };
 
 }  // namespace lumora

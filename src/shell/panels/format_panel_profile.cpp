@@ -71,12 +71,14 @@ int TFormatPanel::OptionControlValue(const TFormatOption& Option) const {
 
 void TFormatPanel::ApplyProfileFormat(const TProfileFormatInfo& Info) {
   const auto Format = static_cast<TImageFormat>(Info.index());
+  FApplyingRecord = true;
   // The switches first: turning one on gives its dependent controls their own start values, which
   // the record's then replace.
   for (const bool Dependent : {false, true})
     for (const TFormatOption& Option : FormatOptions(Format))
       if (Option.Needs.empty() != Dependent && OptionApplies(Option, Info))
         SetOptionControl(Option, Option.Field.Get(Info));
+  FApplyingRecord = false;
 }
 
 std::shared_ptr<TProfileFormatInfo> TFormatPanel::BuildProfileFormatInfo() const {
