@@ -121,6 +121,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   ui->setupUi(this);
+  // The skin gives the window its background like the main window's.
+  setAttribute(Qt::WA_StyledBackground);
   setFixedSize(kClientSize);
   connect(ui->btn_cancel, &QPushButton::clicked, this, &TForm1::btn_cancelClick);
   PlaceWindow();

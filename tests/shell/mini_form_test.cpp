@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "base/format_table.h"
 #include "imagelist/image_list_model.h"
 #include "main_form_fixture.h"
@@ -346,6 +348,32 @@ TEST(ProcessEntry, TheFirstArgumentChoosesTheMode) {
     EXPECT_EQ(IsMiniMode(Arguments), Mini) << Arguments.join(' ').toStdString();
     EXPECT_EQ(IsQuickConvert(Arguments), Quick) << Arguments.join(' ').toStdString();
   }
+}
+
+// The file manager's actions start what their names say.
+TEST(DesktopEntry, ActionsStartTheMainWindowOrTheQuickConversion) {
+  QFile File(LUMORA_DESKTOP_ENTRY);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly | QIODevice::Text));
+  std::map<QString, std::map<QString, QString>> Groups;
+  QString Group;
+  for (const QString& Line : QString::fromUtf8(File.readAll()).split('\n')) {
+    if (Line.startsWith('['))
+      Group = Line.mid(1).chopped(1);
+    else if (Line.contains('='))
+      Groups[Group][Line.section('=', 0, 0)] = Line.section('=', 1);
+  }
+  EXPECT_EQ(Groups["Desktop Entry"]["Actions"], "convert;quick-convert;");
+  const auto Arguments = [&](const QString& Action) {
+    QStringList Words = Groups["Desktop Action " + Action]["Exec"].split(' ');
+    Words.replaceInStrings("%F", "/pictures/a.jpg");
+    return Words;
+  };
+  EXPECT_EQ(Groups["Desktop Action convert"]["Name"], "Convert with Lumora…");
+  EXPECT_FALSE(IsMiniMode(Arguments("convert")) || IsQuickConvert(Arguments("convert")));
+  EXPECT_EQ(Arguments("convert").first(), "lumora");
+  EXPECT_EQ(Groups["Desktop Action quick-convert"]["Name"], "Quick convert with profile…");
+  EXPECT_TRUE(IsQuickConvert(Arguments("quick-convert")));
+  EXPECT_EQ(Arguments("quick-convert").last(), "/pictures/a.jpg");
 }
 
 TEST_F(MiniModeTest, TheMainWindowTakesTheFilesAndFoldersItIsGiven) {
