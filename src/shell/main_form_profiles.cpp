@@ -48,6 +48,12 @@ std::shared_ptr<TWatermarkInfo> CopyWatermark(const TWatermarkInfo* Info) {
   return Copy;
 }
 
+// The list position of a stored name: the entry of exactly that name, else one equal without case.
+int PositionOfProfile(const QComboBox& List, const QString& Name) {
+  const int Exact = List.findText(Name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  return Exact > 0 ? Exact : List.findText(Name, Qt::MatchFixedString);
+}
+
 // The same-name dialog shows at most 56 characters of a name.
 QString ShownProfileName(const QString& Name) {
   return Name.size() > 56 ? Name.left(50) + QStringLiteral("...") : Name;
@@ -220,7 +226,7 @@ void TMainForm::SaveProfileClick() {
     FillProfileList();
     const bool WasFilling = FIsProfileFill;
     FIsProfileFill = true;
-    const int Position = cbb_profileList->findText(Stored, Qt::MatchFixedString);
+    const int Position = PositionOfProfile(*cbb_profileList, Stored);
     if (Position > 0) SelectProfilePosition(Position);
     FIsProfileFill = WasFilling;
     return;
@@ -273,7 +279,7 @@ void TMainForm::ImportProfileClick() {
   if (Stored.isEmpty()) return;
   // The imported profile is chosen, as if picked from the list.
   FillProfileList();
-  const int Position = cbb_profileList->findText(Stored, Qt::MatchFixedString);
+  const int Position = PositionOfProfile(*cbb_profileList, Stored);
   if (Position > 0) SelectProfilePosition(Position);
 }
 

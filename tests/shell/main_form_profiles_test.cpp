@@ -409,6 +409,15 @@ TEST_F(MainFormProfilesTest, SaveAsksForANameAndSelectsTheSavedProfile) {
   // Cancelling the dialog saves nothing.
   Form->SaveProfileClick();
   EXPECT_EQ(Entries(), QStringList({"Custom", "Untitled"}));
+  // Names that differ only in case are two profiles; the one saved is the one selected.
+  Names = {"untitled"};
+  Form->SaveProfileClick();
+  EXPECT_EQ(Entries().size(), 3);
+  EXPECT_EQ(List().currentText(), "untitled");
+  Names = {"Untitled"};
+  SameNameAnswers = {drOverwrite};
+  Form->SaveProfileClick();
+  EXPECT_EQ(List().currentText(), "Untitled");
   EXPECT_TRUE(Messages.Messages.empty()) << Messages.Texts().join(" | ").toStdString();
 }
 
