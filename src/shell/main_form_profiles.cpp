@@ -240,7 +240,9 @@ void TMainForm::DeleteProfileClick() {
   if (ShowMessageBox(this, TMsgDlgType::mtConfirmation, mbYes | mbNo, Title(),
                      tr("Are you sure to remove the profile?")) != TModalResult::mrYes)
     return;
-  if (!FProfileStore->DeleteProfile(Profiles[FProfileIdx - 1]->Name))
+  // A copy: the entry goes away with the profile.
+  const QString Name = Profiles[FProfileIdx - 1]->Name;
+  if (!FProfileStore->DeleteProfile(Name))
     return ShowError(tr("Failed to delete profile"));
   FillProfileList();
   SelectProfilePosition(0);
