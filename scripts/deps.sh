@@ -22,6 +22,8 @@ packages=(
   python3-pil libtiff-tools webp libheif-examples libopenjp2-tools
   # PDF checks: structure (qpdf), document information and rendering (poppler-utils)
   qpdf poppler-utils
+  # the desktop entry's check
+  desktop-file-utils
   # the whole-process benchmark's peers and its measuring (bench/compare.sh)
   graphicsmagick time
   # the optional plug-in module for the remaining input formats

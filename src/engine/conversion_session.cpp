@@ -13,10 +13,16 @@ namespace lumora {
 
 namespace {
 
-// Name, or Name + "_" + the smallest n from 1 that names no existing file in Folder.
-QString FirstFreeName(const QString& Folder, const QString& Name, const QString& Ext) {
+// Name, or Name + "_" + the smallest n from 1 that names no existing file in Folder and no
+// output planned before it (two sources of one name in different folders get two outputs).
+QString FirstFreeName(const QString& Folder, const QString& Name, const QString& Ext,
+                      const QStringList& Planned = {}) {
   QString Candidate = Name;
-  for (int N = 1; QFileInfo::exists(Folder + Candidate + u'.' + Ext); ++N)
+  const auto Taken = [&] {
+    const QString Path = Folder + Candidate + u'.' + Ext;
+    return QFileInfo::exists(Path) || Planned.contains(Path);
+  };
+  for (int N = 1; Taken(); ++N)
     Candidate = Name + u'_' + QString::number(N);
   return Candidate;
 }
@@ -63,7 +69,8 @@ void TConversionSession::NameOutputs(TConversionSettings& Settings, TKtPictureIn
     }
     Job.DesFiles.clear();
     for (const QString& Source : Job.SrcFiles)
-      Job.DesFiles << Folder + FirstFreeName(Folder, ExtractBaseName(Source), Ext) + u'.' + Ext;
+      Job.DesFiles << Folder + FirstFreeName(Folder, ExtractBaseName(Source), Ext, Job.DesFiles) +
+                          u'.' + Ext;
     return;
   }
   // The document's name must leave room for the folder the destination check measured.

@@ -28,8 +28,8 @@ enum class TNamingRule : std::uint8_t {
   // By the job's rename preset and pattern; a clash with a planned output or a file on disk is
   // asked about (the main window, the command line).
   Rename,
-  // Each source's own base name, or "Untitled" for one document, made free on disk with "_1",
-  // "_2"…, without a question (mini mode).
+  // Each source's own base name, or "Untitled" for one document, made free on disk (and among
+  // the run's own outputs) with "_1", "_2"…, without a question (mini mode).
   FirstFree,
 };
 

@@ -30,6 +30,10 @@ namespace lumora {
 // Longest profile name, in UTF-16 code units.
 inline constexpr int kMaxProfileNameLength = 128;
 
+// How the reason of a LoadMessages line begins for a file of a newer format version: the programs
+// tell the user to update rather than call such a file damaged.
+inline constexpr char kNewerProfileVersionReason[] = "written in profile format version";
+
 // Results of SaveProfile.
 enum TSaveProfileResult : std::uint8_t {
   spSaved = 0,

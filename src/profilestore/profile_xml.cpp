@@ -1,6 +1,7 @@
 #include "profilestore/profile_xml.h"
 
 #include "base/format_table.h"
+#include "profilestore/profile_manager.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -636,9 +637,9 @@ bool ReadProfileXml(QByteArrayView Data, TProfile& Out, QString& Error) {
     return false;
   }
   if (Version > kProfileFileVersion) {
-    Error = QStringLiteral("written in profile format version %1; this program reads up to %2")
-                .arg(Version)
-                .arg(kProfileFileVersion);
+    Error =
+        QLatin1String(kNewerProfileVersionReason) +
+        QStringLiteral(" %1; this program reads up to %2").arg(Version).arg(kProfileFileVersion);
     return false;
   }
 

@@ -224,16 +224,7 @@ void TMainForm::ApplyInitialSettings() {
   ui->lst_Common->SelectModule(edFormat);
   ui->pgcl_Common->setCurrentIndex(0);
 
-  cbb_profileList = new QComboBox(ui->tlb_profile);
-  cbb_profileList->setObjectName(QStringLiteral("cbb_profileList"));
-  cbb_profileList->setMinimumContentsLength(24);
-  auto* ProfileLabel = new QLabel(tr("Profile:"), ui->tlb_profile);
-  ProfileLabel->setObjectName(QStringLiteral("lbl_profile"));
-  ProfileLabel->setContentsMargins(8, 0, 6, 0);
-  ui->tlb_profile->addWidget(ProfileLabel);
-  ui->tlb_profile->addWidget(cbb_profileList);
-  // Choosing a stored profile arrives with the profile commands; the list shows what is stored.
-  cbb_profileList->setEnabled(false);
+  SetupProfileToolbar();
 
   auto* Feedback =
       new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(kFeedbackPage, tr("Submit Feedback")),
@@ -288,16 +279,6 @@ void TMainForm::FormatSwitched(TImageFormat Format, bool OneDocument) {
   UpdateRenameSummary();
 }
 
-void TMainForm::ProfileChange() {
-  if (FIsProfileFill || !cbb_profileList || cbb_profileList->currentIndex() <= 0) return;
-  const bool WasFilling = FIsProfileFill;
-  FIsProfileFill = true;
-  cbb_profileList->setCurrentIndex(0);
-  FProfileIdx = 0;
-  FIsProfileFill = WasFilling;
-  RefreshSummaries();
-}
-
 void TMainForm::ConnectCommands() {
   connect(ui->ProgramExit, &QAction::triggered, this, &TMainForm::ProgramExitClick);
   connect(ui->SkinChoose, &QAction::triggered, this, &TMainForm::SkinChooseClick);
@@ -336,19 +317,6 @@ void TMainForm::SaveSettingsFile() {
   FSettings->SetRecursive(ui->gp_imageList->Recursive());
   FSettings->SetDesFolderDir(FDesFolderDir);
   FSettings->Save();
-}
-
-void TMainForm::FillProfileList() {
-  if (!FProfileStore) return;
-  const bool WasFilling = FIsProfileFill;
-  FIsProfileFill = true;
-  cbb_profileList->clear();
-  cbb_profileList->addItem(tr("Custom"));
-  for (const TProfile* Profile : FProfileStore->GetProfiles())
-    cbb_profileList->addItem(Profile->Name);
-  if (FProfileIdx < 0 || FProfileIdx >= cbb_profileList->count()) FProfileIdx = 0;
-  cbb_profileList->setCurrentIndex(FProfileIdx);
-  FIsProfileFill = WasFilling;
 }
 
 // ---- Show, close, minimise ----

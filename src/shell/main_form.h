@@ -14,6 +14,7 @@
 #include "imaging/image.h"
 #include "shell/module_list.h"
 #include "shell/program_data.h"
+#include "shell/shell_paths.h"
 
 class QComboBox;
 
@@ -37,17 +38,10 @@ class TRenamePanel;
 class TResizePanel;
 class TImageListPanel;
 class TKtPictureInfoManager;
+class TProfileToolbar;
 class TKtResizeManager;
 class TLog;
 class TSettingsFile;
-
-// Where the window finds what ships with the program; tests point these at their own folders.
-struct TShellPaths {
-  QString DataFolder;               // const.dat, filter.xml (trailing "/")
-  QString SkinFolder;               // Zozavez.skn and other skins (trailing "/")
-  QStringList ProfileLibraryPaths;  // candidates for libProfileManager.so
-};
-TShellPaths DefaultShellPaths();
 
 enum TWatermarkState : int { wsImage, wsText, wsNone };
 
@@ -103,6 +97,13 @@ class TMainForm : public QMainWindow {
   void ModuleSummaryChanged();
   // The settings-changed notice of every option control.
   void ProfileChange();
+  // The profile toolbar (main_form_profiles.cpp).
+  void ProfileListChange(int Position);
+  void SaveProfileClick();
+  void DeleteProfileClick();
+  void ImportProfileClick();
+  void ExportProfileClick();
+  int ProfileIdx() const { return FProfileIdx; }
   TFormatPanel* FormatPanel() const { return FFormatPanel; }
   TRenamePanel* RenamePanel() const { return FRenamePanel; }
 
@@ -122,6 +123,19 @@ class TMainForm : public QMainWindow {
   void LoadSettingsFile();
   void SaveSettingsFile();
   void FillProfileList();
+  void SetupProfileToolbar();
+  // Selects a list position without the list's own signal, then runs ProfileListChange: a
+  // selection by code always runs it, also when the position does not change.
+  void SelectProfilePosition(int Position);
+  // Every page takes the profile's records (the caller holds FIsProfileFill).
+  void ApplyProfile(const TProfile& Profile);
+  // The pages' settings as a profile named Name.
+  TProfile CaptureProfile(const QString& Name) const;
+  // Saves Profile under Name, settling a taken name with the same-name dialog. The name it was
+  // stored under, or empty when nothing was stored (every refusal has been shown).
+  QString StoreProfile(QString Name, const TProfile& Profile);
+  // Name + "_" + a counter of at least three digits, the first whose store file does not exist.
+  QString FreeProfileName(const QString& Name) const;
   void ConnectCommands();
   // The module pages: each panel on its page, its notices routed.
   void SetupModulePages();
@@ -149,6 +163,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<Ui::TMainForm> ui;
   TShellPaths FPaths;
   QComboBox* cbb_profileList = nullptr;
+  TProfileToolbar* FProfileBar = nullptr;
   TFormatPanel* FFormatPanel = nullptr;
   TRenamePanel* FRenamePanel = nullptr;
   TResizePanel* FResizePanel = nullptr;
@@ -174,6 +189,11 @@ class TMainForm : public QMainWindow {
   QString FDesFolderDir;
   QString FProfileFolder;
   QString FPresetFolder;
+  QString FProfileFileDir;  // where importing and exporting a profile file starts
+  // The watermark settings of the profile applied last. The watermark page has none of its own
+  // yet: until it does, a profile's watermark record is kept here as it was and saved back with
+  // the other pages' settings.
+  std::shared_ptr<TWatermarkInfo> FProfileWatermark;
 
   // Window state.
   int FProfileIdx = 0;

@@ -203,6 +203,14 @@ TEST_F(ConversionSessionTest, FirstFreeNamesAskNothingAndCreateTheFolder) {
   EXPECT_EQ(Session.Job().EdtName, "Untitled_1");
   EXPECT_TRUE(Observer.SameNameAsked.isEmpty());
 
+  // Sources of one name from two folders are not written over each other.
+  const QString Twin = Picture("elsewhere/a.png");
+  TConversionSettings Twins = Settings({Picture("a.png"), Twin, Picture("b.png")}, Path("out"));
+  Twins.Naming = TNamingRule::FirstFree;
+  ASSERT_EQ(Session.Plan(Twins), TPlanResult::Ready);
+  EXPECT_EQ(Session.PlannedOutputs(),
+            QStringList({Path("out/a_2.png"), Path("out/a_3.png"), Path("out/b.png")}));
+
   // A missing folder is made without a question.
   Each.Job.DesFolder = Path("made");
   ASSERT_EQ(Session.Plan(Each), TPlanResult::Ready);

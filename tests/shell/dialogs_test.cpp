@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,12 +27,15 @@
 
 #include "dialog_test_support.h"
 #include "shell/dialogs/about_dlg.h"
+#include "shell/dialogs/choose_profile_dlg.h"
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/dialog_results.h"
 #include "shell/dialogs/image_exist_dlg.h"
 #include "shell/dialogs/load_from_url_dlg.h"
 #include "shell/dialogs/process_dlg.h"
 #include "shell/dialogs/same_name_msg_dlg.h"
+#include "shell/dialogs/same_profile_name_dlg.h"
+#include "shell/dialogs/save_profile_dlg.h"
 #include "shell/dialogs/select_folder_dlg.h"
 #include "shell/program_data.h"
 #include "shell/skin.h"
@@ -253,6 +257,13 @@ TEST(DialogButtons, EndWithTheResultsTheCallersExpect) {
   ExpectButtonResults<TimageExistDlg>({{"btn_ok", "OK", 1}});
   ExpectButtonResults<TLoadFromURLDlg>({{"btn_ok", "OK", 1}, {"btn_cancel", "Cancel", 2}});
   ExpectButtonResults<TFormAboutDlg>({{"btn_ok", "OK", 1}});
+  ExpectButtonResults<TsaveProfileDlg>({{"btn_ok", "OK", 1}, {"btn_cancel", "Cancel", 2}});
+  // Rename ends with the "retry" result.
+  ExpectButtonResults<TsameProfileNameDlg>({{"btn_rename", "Rename", 4},
+                                            {"btn_overwrite", "Overwrite", 1},
+                                            {"btn_cancel", "Cancel", 2}});
+  ExpectButtonResults<TChooseProfileDlg>(
+      {{"btn_convert", "Convert", 1}, {"btn_cancel", "Cancel", 2}});
 }
 
 TEST(DialogButtons, ClosingAQuestionIsTheCautiousAnswer) {
@@ -265,6 +276,78 @@ TEST(DialogButtons, ClosingAQuestionIsTheCautiousAnswer) {
   Completed.open();
   QTest::keyClick(&Completed, Qt::Key_Escape);
   EXPECT_EQ(Completed.result(), drNo);
+
+  TsameProfileNameDlg SameProfile;
+  SameProfile.open();
+  QTest::keyClick(&SameProfile, Qt::Key_Escape);
+  EXPECT_EQ(SameProfile.result(), drCancel);
+}
+
+// ---- profile dialogs -------------------------------------------------------------------------
+
+TEST(SaveProfileDlg, StartsWithUntitledAndDropsPathSeparators) {
+  TsaveProfileDlg Dialog;
+  Dialog.Initialize("");
+  EXPECT_EQ(Dialog.windowTitle(), "Save Profile");
+  EXPECT_EQ(Control<QLabel>(Dialog, "lbl_profileName").text(), "Profile Name :");
+  auto& Name = Control<QLineEdit>(Dialog, "edt_profileName");
+  EXPECT_EQ(Name.text(), "Untitled");
+  EXPECT_EQ(Dialog.ProfileName(), "Untitled");
+  Dialog.show();
+
+  // Typed: every "/" and "\" is discarded where it was typed, the caret stays in place.
+  Name.clear();
+  QTest::keyClicks(&Name, "Web/800\\px");
+  EXPECT_EQ(Name.text(), "Web800px");
+  QTest::keyClick(&Name, Qt::Key_Left);
+  QTest::keyClick(&Name, Qt::Key_Left);
+  QTest::keyClicks(&Name, "/_");
+  EXPECT_EQ(Name.text(), "Web800_px");
+  // Pasted or set as a whole.
+  Name.clear();
+  Name.insert("a/b\\c d");
+  EXPECT_EQ(Name.text(), "abc d");
+  // Names longer than the store takes still reach the caller, which says what is wrong.
+  Name.setText(QString(200, 'x'));
+  EXPECT_EQ(Dialog.ProfileName().size(), 200);
+}
+
+TEST(SaveProfileDlg, EnterInTheNameBoxIsOK) {
+  TsaveProfileDlg Dialog;
+  Dialog.open();
+  auto& Name = Control<QLineEdit>(Dialog, "edt_profileName");
+  Name.setText("Print");
+  QTest::keyClick(&Name, Qt::Key_Return);
+  EXPECT_EQ(Dialog.result(), drOk);
+  EXPECT_FALSE(Dialog.isVisible());
+  EXPECT_EQ(Dialog.ProfileName(), "Print");
+}
+
+TEST(SameProfileNameDlg, ShowsTheNameItWasGiven) {
+  TsameProfileNameDlg Dialog;
+  EXPECT_EQ(Dialog.windowTitle(), "Profile Already Exists");
+  EXPECT_EQ(Control<QLabel>(Dialog, "lbl_tip").text(), "The profile already exists");
+  // Shown as plain text: a name is not markup.
+  Dialog.Initialize("", "<b>Web</b> & print");
+  EXPECT_EQ(Control<QLabel>(Dialog, "lbl_profileName").text(), "<b>Web</b> & print");
+  EXPECT_EQ(Control<QLabel>(Dialog, "lbl_profileName").textFormat(), Qt::PlainText);
+}
+
+TEST(ChooseProfileDlg, ListsTheNamesInOrderWithTheFirstChosen) {
+  TChooseProfileDlg Dialog;
+  Dialog.Initialize("", {"print", "Web"}, 3);
+  const auto& List = Control<QListWidget>(Dialog, "lst_profiles");
+  ASSERT_EQ(List.count(), 2);
+  EXPECT_EQ(List.item(0)->text(), "print");
+  EXPECT_EQ(List.item(1)->text(), "Web");
+  EXPECT_EQ(Dialog.SelectedIndex(), 0);
+  EXPECT_EQ(Control<QLabel>(Dialog, "lbl_tip").text(), "Convert 3 image(s) with the profile:");
+  Dialog.open();
+  Control<QListWidget>(Dialog, "lst_profiles").setCurrentRow(1);
+  // Activating a name converts with it.
+  emit Control<QListWidget>(Dialog, "lst_profiles").itemActivated(List.item(1));
+  EXPECT_EQ(Dialog.result(), drOk);
+  EXPECT_EQ(Dialog.SelectedIndex(), 1);
 }
 
 // ---- images that were not added --------------------------------------------------------------
@@ -564,6 +647,24 @@ TEST(DialogSkins, InitializeAppliesTheSkinOrKeepsTheBuiltInLook) {
        [&Info](const QString& Skin) {
          auto D = std::make_unique<TFormAboutDlg>();
          D->Initialize(&Info, Skin);
+         return std::unique_ptr<QDialog>(std::move(D));
+       }},
+      {"TsaveProfileDlg",
+       [](const QString& Skin) {
+         auto D = std::make_unique<TsaveProfileDlg>();
+         D->Initialize(Skin);
+         return std::unique_ptr<QDialog>(std::move(D));
+       }},
+      {"TsameProfileNameDlg",
+       [](const QString& Skin) {
+         auto D = std::make_unique<TsameProfileNameDlg>();
+         D->Initialize(Skin, "Web");
+         return std::unique_ptr<QDialog>(std::move(D));
+       }},
+      {"TChooseProfileDlg",
+       [](const QString& Skin) {
+         auto D = std::make_unique<TChooseProfileDlg>();
+         D->Initialize(Skin, {"Web"}, 1);
          return std::unique_ptr<QDialog>(std::move(D));
        }},
   };

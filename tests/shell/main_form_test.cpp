@@ -280,14 +280,6 @@ TEST(ProcessEntry, OnlyTheExactWordMiniAsksForTheMiniWindow) {
     EXPECT_EQ(IsMiniMode(Arguments), Mini) << Arguments.join(' ').toStdString();
 }
 
-TEST(ProcessEntry, MiniModeSaysItIsMissingAndExitsWithTwo) {
-  test::ScriptedMessageService Messages;
-  TScopedMessageService Installed(Messages);
-  EXPECT_EQ(RunMiniMode(), 2);
-  ASSERT_EQ(Messages.Messages.size(), 1u);
-  EXPECT_TRUE(Messages.Messages[0].Text.startsWith("Mini mode is not available"));
-}
-
 }  // namespace
 }  // namespace lumora
 

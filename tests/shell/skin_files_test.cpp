@@ -216,10 +216,11 @@ TEST(SkinFiles, EveryBuiltInPictureDraws) {
 // The names the windows ask for: a missing or misnamed file would leave a blank button.
 TEST(SkinFiles, TheWindowsFindEveryIconTheyAskFor) {
   QStringList Names = {
-      "lumora",     "add",           "add-folder",      "add-url",        "remove",
-      "remove-all", "move-forward",  "move-backward",   "rotate-left",    "rotate-right",
-      "sort",       "open-folder",   "profile-save",    "profile-delete", "profile-manage",
-      "convert",    "convert-hover", "convert-pressed", "drop-images",    "link"};
+      "lumora",         "add",           "add-folder",      "add-url",        "remove",
+      "remove-all",     "move-forward",  "move-backward",   "rotate-left",    "rotate-right",
+      "sort",           "open-folder",   "profile-save",    "profile-delete", "profile-manage",
+      "convert",        "convert-hover", "convert-pressed", "drop-images",    "link",
+      "profile-import", "profile-export"};
   for (const char* Module :
        {"formats", "resize", "watermark", "rename", "corrections", "border", "crop"})
     Names << Module << QString(Module) + "-off";

@@ -1,27 +1,46 @@
 // lumora-window-tour: saves pictures of the main window and of every dialog as a user would see
 // them, with the shipped skin, so their look can be checked after a change without clicking
 // through the program. Usage: lumora-window-tour OUTPUT_FOLDER [PICTURE_FOLDER]
+//
+// The program's per-user folders (settings, profiles) are a temporary folder of the tour's own,
+// holding a few sample profiles: the tour never changes the user's.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMenu>
+#include <QProgressBar>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
 #include <cstdio>
 
 #include "base/format_table.h"
+#include "geometry/output_name.h"
+#include "profilestore/profile_store_loader.h"
 #include "shell/dialogs/about_dlg.h"
+#include "shell/dialogs/choose_profile_dlg.h"
 #include "shell/dialogs/convert_completed_dlg.h"
 #include "shell/dialogs/image_exist_dlg.h"
 #include "shell/dialogs/load_from_url_dlg.h"
 #include "shell/dialogs/process_dlg.h"
 #include "shell/dialogs/same_name_msg_dlg.h"
+#include "shell/dialogs/same_profile_name_dlg.h"
+#include "shell/dialogs/save_profile_dlg.h"
 #include "shell/dialogs/select_folder_dlg.h"
 #include "shell/image_list_panel.h"
 #include "shell/main_form.h"
+#include "shell/message_service.h"
+#include "shell/mini_form.h"
 #include "shell/panels/format_panel.h"
+#include "shell/process_entry.h"
 
 namespace {
 
@@ -65,6 +84,107 @@ void ConvertWhileWatching(lumora::TMainForm& Form, const QString& Out) {
   Form.ConvertClick();
 }
 
+// Boxes are answered with their first button and reported, dialogs run, and nothing is opened on
+// the desktop.
+class TTourMessageService final : public lumora::TMessageService {
+ public:
+  lumora::TModalResult ShowMessage(QWidget*, const lumora::TMessageRequest& Request) override {
+    std::fprintf(stderr, "box: %s\n", qPrintable(Request.Text));
+    if (Request.Buttons & lumora::mbYes) return lumora::TModalResult::mrYes;
+    return lumora::TModalResult::mrOk;
+  }
+  int ExecDialog(QDialog& Dialog) override { return Dialog.exec(); }
+  bool OpenUrl(const QUrl&) override { return true; }
+};
+
+// The per-user folders in Home, so nothing of the user's is read or written.
+void UseOwnFolders(const QTemporaryDir& Home) {
+  for (const char* Var :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS"})
+    qputenv(Var, Home.filePath(QString::fromLatin1(Var)).toUtf8());
+}
+
+lumora::TProfile SampleProfile(const QString& Name, lumora::TImageFormat Format, int Percent) {
+  lumora::TProfile Profile;
+  Profile.Name = Name;
+  Profile.Format = Format;
+  Profile.FormatPointer =
+      std::make_shared<lumora::TProfileFormatInfo>(lumora::DefaultFormatSettings(Format));
+  Profile.CorrectionPointer = std::make_shared<lumora::TCorrectionInfo>();
+  Profile.RenamePointer = std::make_shared<lumora::TRenameInfo>();
+  Profile.RenamePointer->Wild = lumora::RenamePresetPattern(Profile.RenamePointer->Index);
+  if (Percent > 0) {
+    Profile.SizePointer = std::make_shared<lumora::TResizeInfo>();
+    Profile.SizePointer->ResizeType = lumora::rtByPercent;
+    Profile.SizePointer->PInfo =
+        std::make_shared<lumora::TResizeSubInfo>(lumora::TResizeByPercentInfo{Percent, 2});
+  }
+  return Profile;
+}
+
+void StoreSampleProfiles(const lumora::TShellPaths& Paths) {
+  lumora::TProfileStoreLoad Load = lumora::LoadProfileStore(Paths.ProfileLibraryPaths);
+  if (!Load.Store ||
+      !Load.Store->Init(lumora::ProfileStoreFolder(QString::fromUtf16(lumora::kApplicationTitle))))
+    return;
+  for (const lumora::TProfile& Profile :
+       {SampleProfile(QStringLiteral("Web 1024"), lumora::ifJpg, 50),
+        SampleProfile(QStringLiteral("Print archive"), lumora::ifTiff, 0),
+        SampleProfile(QStringLiteral("Thumbnails"), lumora::ifPng, 10)})
+    Load.Store->SaveProfile(Profile.Name, Profile, true);
+}
+
+// The profile toolbar with a profile chosen, its list open and its menu open.
+void ProfileToolbar(lumora::TMainForm& Form, const QString& Out) {
+  auto* List = Form.findChild<QComboBox*>(QStringLiteral("cbb_profileList"));
+  List->setCurrentIndex(List->findText(QStringLiteral("Web 1024")));
+  Save(Form, Out, QStringLiteral("main-profile"));
+  auto* Bar = Form.findChild<QToolBar*>(QStringLiteral("tlb_profile"));
+  Bar->grab().save(Out + QStringLiteral("/profile-toolbar.png"));
+  List->showPopup();
+  Settle(300);
+  List->view()->window()->grab().save(Out + QStringLiteral("/profile-list.png"));
+  List->hidePopup();
+  auto* MenuButton = Form.findChild<QToolButton*>(QStringLiteral("btn_profileMenu"));
+  MenuButton->menu()->popup(MenuButton->mapToGlobal(QPoint(0, MenuButton->height())));
+  Settle(300);
+  MenuButton->menu()->grab().save(Out + QStringLiteral("/profile-menu.png"));
+  MenuButton->menu()->hide();
+  List->setCurrentIndex(0);
+}
+
+// Mini mode converting a few pictures in the tour's own folder, seen in the middle of the run.
+void MiniModeRun(const lumora::TShellPaths& Paths, const QTemporaryDir& Home, const QString& Out) {
+  QStringList Files;
+  QDir().mkpath(Home.filePath(QStringLiteral("pictures")));
+  for (int I = 1; I <= 12; ++I) {
+    QImage Picture(2400, 1600, QImage::Format_RGB32);
+    Picture.fill(QColor::fromHsv(I * 30 % 360, 160, 220));
+    const QString File = Home.filePath(
+        QStringLiteral("pictures/IMG_20260812_%1_holiday.png").arg(I, 2, 10, QChar(u'0')));
+    Picture.save(File);
+    Files << File;
+  }
+  TTourMessageService Service;
+  lumora::TScopedMessageService Installed(Service);
+  QTimer Watch;
+  bool Saved = false;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+      auto* Mini = qobject_cast<lumora::TForm1*>(Window);
+      if (!Mini || Saved || !Mini->isVisible()) continue;
+      if (Mini->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value() < 2) continue;
+      Saved = true;
+      Mini->grab().save(Out + QStringLiteral("/mini.png"));
+    }
+  });
+  Watch.start(5);
+  lumora::RunMiniMode(
+      QStringList{QStringLiteral("lumora"), QStringLiteral("mini"), QStringLiteral("1")} + Files,
+      Paths);
+  if (!Saved) std::fprintf(stderr, "the mini window was not seen during its run\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +195,8 @@ int main(int argc, char** argv) {
   }
   const QString Out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(Out);
+  QTemporaryDir Home;
+  UseOwnFolders(Home);
 
   // The program's shipped files: beside the program in the build tree (src/app), or installed.
   lumora::TShellPaths Paths = lumora::DefaultShellPaths();
@@ -83,6 +205,7 @@ int main(int argc, char** argv) {
     Paths.DataFolder = BuildTree + QStringLiteral("data/");
     Paths.SkinFolder = BuildTree + QStringLiteral("skin/");
   }
+  StoreSampleProfiles(Paths);
   lumora::TMainForm Form(Paths);
   if (Form.StartupFailed()) return 1;
   Form.show();
@@ -99,6 +222,7 @@ int main(int argc, char** argv) {
          QStringLiteral("page-") + lumora::ModuleTitle(lumora::TEditModule(Module)).toLower());
   }
   Form.CommonItemClick(lumora::edFormat);
+  ProfileToolbar(Form, Out);
   if (argc > 2) {
     Form.ImageListPanel()->AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
     Settle(4000);  // thumbnails arrive in the background
@@ -156,5 +280,27 @@ int main(int argc, char** argv) {
 
   lumora::TFormAboutDlg About(&Form);
   if (About.Initialize(Form.ProgramInfo(), Skin)) Save(About, Out, QStringLiteral("dlg-about"));
+  About.hide();
+
+  lumora::TsaveProfileDlg SaveProfile(&Form);
+  SaveProfile.Initialize(Skin);
+  Save(SaveProfile, Out, QStringLiteral("dlg-save-profile"));
+  SaveProfile.hide();
+
+  lumora::TsameProfileNameDlg SameProfile(&Form);
+  SameProfile.Initialize(Skin, QStringLiteral("Web 1024"));
+  Save(SameProfile, Out, QStringLiteral("dlg-same-profile-name"));
+  SameProfile.hide();
+
+  lumora::TChooseProfileDlg Choose;
+  Choose.Initialize(
+      Skin,
+      {QStringLiteral("Print archive"), QStringLiteral("Thumbnails"), QStringLiteral("Web 1024")},
+      12);
+  Save(Choose, Out, QStringLiteral("dlg-choose-profile"));
+  Choose.hide();
+
+  Form.hide();
+  MiniModeRun(Paths, Home, Out);
   return 0;
 }
