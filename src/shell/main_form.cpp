@@ -290,6 +290,7 @@ void TMainForm::ConnectCommands() {
           &TMainForm::mni_AlwaysshowdialogwhenconvertioniscompletedClick);
   connect(ui->lst_Common, &TModuleList::ModuleClicked, this, &TMainForm::CommonItemClick);
   connect(ui->gp_convert, &TConvertPanel::ConvertClicked, this, &TMainForm::ConvertClick);
+  connect(ui->mni_Convert, &QAction::triggered, this, &TMainForm::ConvertClick);
   connect(ui->gp_convert, &TConvertPanel::BrowseClicked, this, &TMainForm::SelectFolderClick);
 }
 

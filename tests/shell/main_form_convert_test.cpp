@@ -2,6 +2,7 @@
 // same-name dialogs, the run itself with files checked on disk, the completion dialog and the
 // destination history.
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -317,6 +318,25 @@ TEST_F(MainFormConvertTest, TheCompletionDialogAndTheLogNameWhatFailed) {
   const QString Logged = QString::fromUtf8(Log.readAll());
   EXPECT_TRUE(Logged.contains("1/2 image(s) are converted.")) << Logged.toStdString();
   EXPECT_TRUE(Logged.contains("damaged.jpg"));
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// Convert can be reached without the mouse: the File menu's "Convert", also on Ctrl+Return.
+TEST_F(MainFormConvertTest, TheFileMenuConvertsOnCtrlReturn) {
+  auto* Item = Form->findChild<QAction*>("mni_Convert");
+  ASSERT_NE(Item, nullptr);
+  EXPECT_EQ(Item->text().remove(u'&'), "Convert");
+  EXPECT_EQ(Item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+  Form->ImageListPanel()->AddDroppedPaths({Picture("a.jpg")}, {});
+  QDir().mkpath(Destination());
+  SetDestination(Destination());
+  Item->trigger();
+  EXPECT_EQ(OutputFiles(), QStringList({"a.jpg"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The frame's own panels: the convert picture's three looks, the tip over the empty list, and
 // the destination controls of the convert panel.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEnterEvent>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,23 @@ TEST(ConvertPicture, ShowsHoverAndPressedLooksAndClicksOnlyWhenReleasedOverIt) {
   Press(Picture, QEvent::MouseButtonPress, {10, 10}, Qt::RightButton);
   Press(Picture, QEvent::MouseButtonRelease, {10, 10}, Qt::RightButton);
   EXPECT_EQ(Clicks.count(), 1);
+}
+
+// The picture is a real button: reached with Tab, pressed with Space, Return or Enter, and a
+// button to screen readers.
+TEST(ConvertPicture, IsAButtonForTheKeyboardAndScreenReaders) {
+  TConvertPicture Picture;
+  QSignalSpy Clicks(&Picture, &TConvertPicture::clicked);
+  EXPECT_EQ(Picture.focusPolicy(), Qt::StrongFocus);
+  for (const Qt::Key Key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    const int Before = Clicks.count();
+    QTest::keyClick(&Picture, Key);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Clicks.count() == Before + 1; })) << Key;
+  }
+  QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(&Picture);
+  ASSERT_NE(Accessible, nullptr);
+  EXPECT_EQ(Accessible->role(), QAccessible::Button);
+  EXPECT_EQ(Accessible->text(QAccessible::Name), "Convert");
 }
 
 TEST(ImageListPanel, AnyPartOfTheTipAddsImagesButTheFrameOnlyWithTheLeftButton) {
