@@ -126,8 +126,8 @@ TEST_F(MainFormTest, MenusCarryTheirCaptions) {
   for (QAction* Action : File->actions())
     FileItems << (Action->isSeparator() ? "-" : Action->text());
   EXPECT_EQ(FileItems, QStringList({"&Add", "Add &Folder     ", "Add from &URL", "-",
-                                    "Remove         ", "&Remove All   ", "-", "Convert &to", "&Convert", "-",
-                                    "Choose &Skin", "Options", "-", "Ex&it"}));
+                                    "Remove         ", "&Remove All   ", "-", "Convert &to",
+                                    "&Convert", "-", "Choose &Skin", "Options", "-", "Ex&it"}));
   EXPECT_TRUE(
       Form.findChild<QAction*>("mni_Alwaysshowdialogwhenconvertioniscompleted")->isChecked());
 }
