@@ -149,6 +149,7 @@ void TMainForm::FormCreate() {
   // 5.-6. The format page and the initial settings.
   SetupModulePages();
   SetupImageList();
+  SetupPreview();
   ApplyInitialSettings();
   ConnectCommands();
   // 8. The settings file over the defaults.
@@ -483,6 +484,7 @@ void TMainForm::CommonItemClick(TEditModule Module) {
   ui->lst_Common->SelectModule(Module);
   FWatermarkStatus = wsNone;
   FEditModule = Module;
+  PreviewModuleChanged(Module);
 }
 
 void TMainForm::RefreshSummaries() {
@@ -530,11 +532,6 @@ void TMainForm::UpdateRenameSummary() {
   if (!FRenamePanel) return;
   ui->lst_Common->SetEntry(1 + edRename, FRenamePanel->ShortRenameSummary(),
                            FRenamePanel->RenameSummary(), 10);
-}
-
-void TMainForm::UpdateOutputInfo() {
-  // The bar names the selected image's output; there is no preview to select from yet.
-  ui->gp_imageList->SetOutputInfo(QString());
 }
 
 }  // namespace lumora
