@@ -97,21 +97,27 @@ const TKtPreviewmanager::TEntry* TKtPreviewmanager::Find(const QString& FileName
   return nullptr;
 }
 
-bool TKtPreviewmanager::CreatePreview(const QString& FileName) {
-  if (Find(FileName)) return false;
+TKtPreviewmanager::TEntry& TKtPreviewmanager::NewEntry(const QString& FileName) {
   TEntry Entry;
   Entry.FileName = FileName;
   Entry.Id = FNextId++;
   FEntries.push_back(std::move(Entry));
+  return FEntries.back();
+}
+
+bool TKtPreviewmanager::CreatePreview(const QString& FileName) {
+  if (Find(FileName)) return false;
+  NewEntry(FileName);
   FQueue.push_back(FileName);
   Fill();
   return true;
 }
 
 TPreviewPicture TKtPreviewmanager::GetPreview(const QString& FileName) {
-  if (!Find(FileName)) CreatePreview(FileName);
   TEntry* Entry = Find(FileName);
-  if (!Entry) return {};
+  if (!Entry) {
+    Entry = &NewEntry(FileName);
+  }
   if (Entry->State == TState::Ready || Entry->State == TState::Failed) return Entry->Picture;
   if (!Entry->Urgent) {
     // Not left to the idle readers, which a busy machine may starve.
@@ -152,21 +158,19 @@ void TKtPreviewmanager::PreviewCenterChange(int Idx, const QStringList& Files,
   for (size_t I = 0; I < Order.size(); ++I)
     Order[I] = int(I);
   std::stable_sort(Order.begin(), Order.end(), [Centre](int A, int B) {
-    const int Da = A >= Centre ? 2 * (A - Centre) : 2 * (Centre - A) - 1;
-    const int Db = B >= Centre ? 2 * (B - Centre) : 2 * (Centre - B) - 1;
+    const int Da = A >= Centre ? 2 * (A - Centre) - 1 : 2 * (Centre - A);
+    const int Db = B >= Centre ? 2 * (B - Centre) - 1 : 2 * (Centre - B);
     return Da < Db;
   });
+  QStringList Reading;
+  if (!Keep.isEmpty()) Reading << Keep;
+  for (int I : Order)
+    if (Window[I] != Keep) Reading << Window[I];
   FQueue.clear();
-  if (!Keep.isEmpty() && !Window.contains(Keep)) CreatePreview(Keep);
-  for (int I : Order) {
-    const QString& File = Window[I];
-    if (!Find(File)) {
-      TEntry Entry;
-      Entry.FileName = File;
-      Entry.Id = FNextId++;
-      FEntries.push_back(std::move(Entry));
-    }
-    if (Find(File)->State == TState::Queued && !Find(File)->Urgent) FQueue.push_back(File);
+  for (const QString& File : Reading) {
+    TEntry* Entry = Find(File);
+    if (!Entry) Entry = &NewEntry(File);
+    if (Entry->State == TState::Queued && !Entry->Urgent) FQueue.push_back(File);
   }
   Fill();
 }

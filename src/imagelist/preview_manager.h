@@ -97,6 +97,7 @@ class TKtPreviewmanager : public QObject {
     TPreviewPicture Picture;
     std::shared_ptr<std::atomic<bool>> Abort = std::make_shared<std::atomic<bool>>(false);
   };
+  TEntry& NewEntry(const QString& FileName);
   TEntry* Find(const QString& FileName);
   const TEntry* Find(const QString& FileName) const;
   // Starts queued entries while the background pool has room.

@@ -309,6 +309,11 @@ void TPreviewPanel::UpdateCropFrame() {
   FView->viewport()->update();
 }
 
+QRectF TPreviewPanel::CropFrame() const {
+  if (!FCropLayer) return {};
+  return QRectF(FCropLayer->X(), FCropLayer->Y(), FCropLayer->Width(), FCropLayer->Height());
+}
+
 void TPreviewPanel::PaintCropFrame(QPainter& Painter) {
   if (!FCropLayer || !FCropPage || !FCropPage->CropEnabled()) return;
   const QRectF Picture = FView->PictureRect();
@@ -354,25 +359,22 @@ void TPreviewPanel::CropMouseDown(int X, int Y) {
 
 void TPreviewPanel::CropMouseMove(int X, int Y) {
   if (!FCropLayer || !FCropPage || !FCropPage->CropEnabled() || !FCropPage->IsManualMode()) return;
-  const QRectF Before(FCropLayer->X(), FCropLayer->Y(), FCropLayer->Width(), FCropLayer->Height());
-  const auto Frame = [this] {
-    return QRectF(FCropLayer->X(), FCropLayer->Y(), FCropLayer->Width(), FCropLayer->Height());
-  };
+  const QRectF Before = CropFrame();
   switch (FEditMode) {
     case emMove:
       FCropLayer->Move(X, Y);
       // A frame pushed past the picture is put back by the page (CropFrameChange).
-      FCropPage->CropFrameMoved(Frame(), FView->PictureRect());
+      FCropPage->CropFrameMoved(CropFrame(), FView->PictureRect());
       break;
     case emResize:
       FCropLayer->Resize(FTrackerNode, X, Y);
-      FCropPage->CropFrameResized(Frame(), FView->PictureRect());
+      FCropPage->CropFrameResized(CropFrame(), FView->PictureRect());
       break;
     default:
       FView->SetViewCursor(CropCursor(FCropLayer->CursorInTracker(X, Y), X, Y));
       return;
   }
-  const QRectF After = Frame();
+  const QRectF After = CropFrame();
   const auto Moved = [](double A, double B) { return std::abs(A - B) >= 1; };
   if (Moved(Before.x(), After.x()) || Moved(Before.y(), After.y()) ||
       Moved(Before.width(), After.width()) || Moved(Before.height(), After.height()))

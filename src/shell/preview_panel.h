@@ -83,6 +83,8 @@ class TPreviewPanel : public QWidget {
   void CropMouseDown(int X, int Y);
   void CropMouseMove(int X, int Y);
   TEditMode EditMode() const { return FEditMode; }
+  // The crop frame in the view's pixels, as drawn.
+  QRectF CropFrame() const;
 
   // Zoom: in and out step through fixed sizes of the output (100 % shows the output at its own
   // size); Fit goes back to the automatic zoom.
