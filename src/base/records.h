@@ -283,8 +283,6 @@ struct TCorrectionInfo {
   std::int32_t Sharpen = 0;
   bool Grayscale = false;
   bool IsPre = false;  // true while correcting the preview
-
-  bool operator==(const TCorrectionInfo&) const = default;
 };
 
 struct TCropAutoInfo {

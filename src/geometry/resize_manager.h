@@ -35,8 +35,6 @@ struct TResizePreset {
 struct TBlankScale {
   float X = 0;
   float Y = 0;
-
-  bool operator==(const TBlankScale&) const = default;
 };
 
 // The image library's filter for a Filter code (0 nearest, 1 bilinear, 2 bicubic); an unknown

@@ -32,7 +32,24 @@ QSize FitInto(QSize Size, QSize Box) {
   return QSize(W, H);
 }
 
+bool SameCorrection(const std::optional<TCorrectionInfo>& A,
+                    const std::optional<TCorrectionInfo>& B) {
+  if (!A || !B) return A.has_value() == B.has_value();
+  return A->Brightness == B->Brightness && A->Contrast == B->Contrast &&
+         A->Saturation == B->Saturation && A->Blur == B->Blur && A->Sharpen == B->Sharpen &&
+         A->Grayscale == B->Grayscale && A->IsPre == B->IsPre;
+}
+
 }  // namespace
+
+bool TPreviewPlan::operator==(const TPreviewPlan& O) const {
+  return Stored == O.Stored && Angle == O.Angle && Output == O.Output && Source == O.Source &&
+         Box == O.Box && Resample == O.Resample && CutToBox == O.CutToBox &&
+         SameCorrection(Correction, O.Correction) && Border == O.Border &&
+         BorderColor == O.BorderColor && CenterCanvas == O.CenterCanvas &&
+         Background == O.Background && Picture == O.Picture && Fited == O.Fited && Zoom == O.Zoom &&
+         Blank.X == O.Blank.X && Blank.Y == O.Blank.Y;
+}
 
 TPreviewPlan PlanPreview(QSize Stored, float Angle, const TConvertInfo& Job, QSize ViewSize,
                          QSize CacheBox, QSize PreviewBox) {

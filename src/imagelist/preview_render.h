@@ -48,7 +48,7 @@ struct TPreviewPlan {
   // The part of the finished picture the Center rule leaves blank (FBlankScale), turned with it.
   TBlankScale Blank;
 
-  bool operator==(const TPreviewPlan&) const = default;
+  bool operator==(const TPreviewPlan& Other) const;
 };
 
 // The plan for an image stored at Stored, turned by Angle, with the job's resize, correction and

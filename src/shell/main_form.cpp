@@ -34,6 +34,7 @@
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
 #include "shell/panels/resize_panel.h"
+#include "shell/preview_panel.h"
 #include "shell/settings_file.h"
 #include "shell/shell_resources.h"
 #include "shell/skin.h"
@@ -394,6 +395,8 @@ void TMainForm::FormClose() {
   FLayerManager.reset();
   if (const auto& Rotations = ui->gp_imageList->RotationList()) ClearRotations(*Rotations);
   if (FResizeManager) FResizeManager->Shutdown();
+  // The preview draws the crop frame until here.
+  ui->gp_imageList->Preview()->SetCropPage(nullptr, nullptr);
   FCropLayer.reset();
   ui->gp_imageList->SetImageManager(nullptr);
   FImageManager.reset();
