@@ -130,26 +130,34 @@ int main(int argc, char** argv) {
   lumora::TImageListPanel& List = *Form.ImageListPanel();
   lumora::TPreviewPanel& Preview = *List.Preview();
 
-  // 1. The brightness slider on the square picture.
+  // 1. The brightness slider on the square picture, in the window as it starts and in a large one
+  // where the preview shows the picture at 100 %.
   List.AddDroppedPaths({Square}, {});
   Form.CommonItemClick(lumora::edCorrect);
   List.View()->SelectRows({0});
-  Preview.WaitForPreview();
-  Wait(200);
   auto* Slider = Form.findChild<QSlider*>(QStringLiteral("tkb_brightness"));
-  std::vector<double> Slides;
-  for (int Step = 1; Step <= 60; ++Step) {
-    QElapsedTimer Clock;
-    Clock.start();
-    Slider->setValue(Step % 2 ? 30 + Step : -Step);
-    Slides.push_back(UntilPainted(Preview, Clock));
-    Wait(20);
+  Figures Slide;
+  for (QSize Window : {QSize(1280, 800), QSize(1920, 1400)}) {
+    Form.resize(Window);
+    Preview.WaitForPreview();
+    Wait(300);
+    std::vector<double> Slides;
+    for (int Step = 1; Step <= 60; ++Step) {
+      QElapsedTimer Clock;
+      Clock.start();
+      Slider->setValue(Step % 2 ? 30 + Step : -Step);
+      Slides.push_back(UntilPainted(Preview, Clock));
+      Wait(20);
+    }
+    const Figures Here = Summary(Slides);
+    Slide.Median = std::max(Slide.Median, Here.Median);
+    std::printf("window %d x %d: preview picture %d x %d shown at %.0f %%\n", Window.width(),
+                Window.height(), Preview.OriginBmp().width(), Preview.OriginBmp().height(),
+                Preview.Zoom());
+    std::printf("  brightness slider moved, until painted: median %6.1f ms, longest %6.1f ms\n",
+                Here.Median, Here.Max);
   }
-  const Figures Slide = Summary(Slides);
-  std::printf("preview picture %d x %d, shown at %.0f %%\n", Preview.OriginBmp().width(),
-              Preview.OriginBmp().height(), Preview.Zoom());
-  std::printf("brightness slider moved, until painted: median %6.1f ms, longest %6.1f ms\n",
-              Slide.Median, Slide.Max);
+  Form.resize(1280, 800);
   Slider->setValue(0);
   List.RemoveImageAllClick();
 
@@ -171,6 +179,10 @@ int main(int argc, char** argv) {
     if (List.Thumbnails().Pending() > 0) Loop.exec();
   }
   lumora::TKtPreviewmanager& Cache = Preview.Cache();
+  // The list was in preview mode while it filled: start again from nothing cached.
+  List.View()->clearSelection();
+  Cache.RemoveAllPreview();
+  Wait(200);
   QElapsedTimer FillClock;
   qint64 Filled = 0;
   qint64 Stall = 0;

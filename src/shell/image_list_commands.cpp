@@ -172,6 +172,7 @@ void TImageListPanel::RemoveImageSelectedClick() {
     FPreview->Cache().RemovePreview(FImageList->FileName(Row));
   }
   RemoveImages(mdRemoveSelected, Rows, *FImageList);
+  if (!Rows.isEmpty()) EnsurePreviewSelection(Rows.constFirst());
   UpdateImageCount();
   UpdateSelectionButtons();
   emit ListChanged();
@@ -294,6 +295,7 @@ void TImageListPanel::UpdateImageCount() {
   btn_rotateAll->setEnabled(Count > 0);
   ShowAddTip(Count == 0);
   SetImageCount(Count);
+  EnsurePreviewSelection(0);
   if (Count == 0) {
     FHeaderCache.clear();
     FPreview->ClearPreview();

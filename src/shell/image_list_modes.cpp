@@ -16,6 +16,7 @@
 #include "shell/image_list_panel.h"
 #include "shell/image_list_view.h"
 #include "shell/preview_panel.h"
+#include "shell/shell_resources.h"
 
 namespace lumora {
 
@@ -76,14 +77,15 @@ void TImageListPanel::PreViewButtonClick() {
   const bool ToPreview = !IsPreviewMode();
   btn_preview->setText(ToPreview ? tr("Thumbnail") : tr("Preview"));
   btn_preview->setToolTip(ToPreview ? tr("Show Thumbnail Mode") : tr("Show Preview Mode"));
+  btn_preview->setIcon(
+      LumoraIcon(ToPreview ? QStringLiteral("mode-thumbnails") : QStringLiteral("mode-preview")));
   FListView->SetStripThumbnailSize(kStripThumbnailSize);
   FListView->SetStripMode(ToPreview);
   FPreview->setVisible(ToPreview);
   if (ToPreview) {
     const int Area = spl_view->height();
     spl_view->setSizes({std::max(0, Area - kStripHeight - kSplitterHandle), kStripHeight});
-    // The preview shows one entry: the selected one, or the first.
-    if (FListView->SelectedRow() < 0 && FImageList->Count() > 0) FListView->SelectRows({0});
+    EnsurePreviewSelection(0);
   } else {
     FPreview->ClearPreview();
   }
@@ -124,6 +126,13 @@ TPreviewSubject TImageListPanel::PreviewSubject() {
   if (const imaging::ReaderParams* Params = SourceParams(Row))
     Subject.Stored = QSize(Params->width, Params->height);
   return Subject;
+}
+
+void TImageListPanel::EnsurePreviewSelection(int Row) {
+  // The preview shows one entry: the selected one, or the one nearest to Row.
+  const int Count = FImageList->Count();
+  if (!IsPreviewMode() || Count == 0 || FListView->SelectedRow() >= 0) return;
+  FListView->SelectRows({std::clamp(Row, 0, Count - 1)});
 }
 
 void TImageListPanel::iemViewChange() {

@@ -24,7 +24,7 @@ namespace lumora {
 
 namespace {
 constexpr int kTipPictureSize = 96;
-constexpr int kCommandIconSize = 22;
+constexpr int kCommandIconSize = 24;
 
 QIcon CommandIcon(const char* Name) {
   return LumoraIcon(QLatin1String(Name));
@@ -85,7 +85,16 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   auto* CountBar = new QFrame(this);
   CountBar->setObjectName(QStringLiteral("pl_listInfo"));
   auto* CountLayout = new QHBoxLayout(CountBar);
-  CountLayout->setContentsMargins(4, 0, 4, 0);
+  CountLayout->setContentsMargins(0, 0, 4, 0);
+  // The mode button, under the list it rearranges, names the mode it switches to.
+  btn_preview = new QToolButton(CountBar);
+  btn_preview->setObjectName(QStringLiteral("btn_preview"));
+  btn_preview->setText(tr("Preview"));
+  btn_preview->setToolTip(tr("Show Preview Mode"));
+  btn_preview->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btn_preview->setIcon(LumoraIcon(QStringLiteral("mode-preview")));
+  connect(btn_preview, &QToolButton::clicked, this, &TImageListPanel::PreViewButtonClick);
+  CountLayout->addWidget(btn_preview);
   CountLayout->addStretch(1);
   lbl_imageCount = new QLabel(CountBar);
   lbl_imageCount->setObjectName(QStringLiteral("lbl_imageCount"));
@@ -189,15 +198,6 @@ QWidget* TImageListPanel::BuildToolBar() {
   btn_rotateAll->setIconSize(QSize(kCommandIconSize, kCommandIconSize));
   Row->addWidget(btn_rotateAll);
   Row->addStretch(1);
-
-  // The mode button names the mode it switches to.
-  btn_preview = new QToolButton(Bar);
-  btn_preview->setObjectName(QStringLiteral("btn_preview"));
-  btn_preview->setText(tr("Preview"));
-  btn_preview->setToolTip(tr("Show Preview Mode"));
-  btn_preview->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  connect(btn_preview, &QToolButton::clicked, this, &TImageListPanel::PreViewButtonClick);
-  Row->addWidget(btn_preview);
   return Bar;
 }
 

@@ -167,6 +167,8 @@ class TImageListPanel : public QGroupBox {
   void PreviewCenterChange();
   // The selection changed: the preview follows in preview mode.
   void SelectImageChange();
+  // In preview mode with nothing selected: selects the entry at Row (or the last).
+  void EnsurePreviewSelection(int Row);
   // An error box captioned with the application title, over the window.
   void ShowError(const QString& Text);
 

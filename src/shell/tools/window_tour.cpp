@@ -194,6 +194,8 @@ int main(int argc, char** argv) {
          QStringLiteral("page-") + lumora::ModuleTitle(lumora::TEditModule(Module)).toLower());
   }
   Form.CommonItemClick(lumora::edFormat);
+  // The other pages showed the preview; the list goes back to its thumbnails.
+  if (Form.ImageListPanel()->IsPreviewMode()) Form.ImageListPanel()->PreViewButtonClick();
   QTemporaryDir Samples;
   const QString Pictures = argc > 2 ? QString::fromLocal8Bit(argv[2]) : Samples.path();
   if (argc <= 2) WriteSamples(Pictures);
