@@ -3,8 +3,8 @@
 // strip (FFront before the centre, FBack after it) and for the selected image. Pictures are read
 // in the background: the window around the centre at idle priority, nearest entries first, and a
 // picture asked for by GetPreview at once at normal priority. Memory is bounded by the window:
-// at most FFront + FBack + 2 pictures of at most the picture size (4 bytes a pixel), 79 MB for
-// the program's 10 + 20 entries of 800 x 800.
+// at most FFront + FBack + 2 pictures (the window and the selection) of at most the picture size
+// at 4 bytes a pixel, 78 MiB for the program's 10 + 20 entries of 800 x 800.
 //
 // Thread rules: every member function and signal belongs to the thread that owns the cache (the
 // interface thread); the pool's tasks touch only their own copies and hand results back through

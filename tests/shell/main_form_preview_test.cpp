@@ -113,7 +113,7 @@ TEST_F(MainFormPreviewTest, SplitterHoldsTheStripBetweenAFifthAndAHalfOfTheArea)
     int Dragged, Area, Held;
     QSize Thumbnail;
   };
-  // The documented pair: 300 of 1000 gives 175 x 200 thumbnails; 100 is raised to 200.
+  // A strip of 300 in 1000 gives 175 x 200 thumbnails; one of 100 is raised to 200.
   for (const Case& C :
        {Case{300, 1000, 300, QSize(175, 200)}, Case{100, 1000, 200, QSize(116, 133)},
         Case{700, 1000, 500, QSize(291, 333)}, Case{105, 500, 105, QSize(61, 70)}}) {
