@@ -395,8 +395,9 @@ void TMainForm::FormClose() {
   FLayerManager.reset();
   if (const auto& Rotations = ui->gp_imageList->RotationList()) ClearRotations(*Rotations);
   if (FResizeManager) FResizeManager->Shutdown();
-  // The preview draws the crop frame until here.
+  // The preview reads the pages and draws the crop frame until here.
   ui->gp_imageList->Preview()->SetCropPage(nullptr, nullptr);
+  ui->gp_imageList->Preview()->SetJobSource({});
   FCropLayer.reset();
   ui->gp_imageList->SetImageManager(nullptr);
   FImageManager.reset();

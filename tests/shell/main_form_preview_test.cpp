@@ -135,6 +135,42 @@ TEST_F(MainFormPreviewTest, SplitterHoldsTheStripBetweenAFifthAndAHalfOfTheArea)
   EXPECT_EQ(View().StripThumbnailSize(), StripThumbnailSize(View().height()));
 }
 
+TEST_F(MainFormPreviewTest, ZoomStepsReachTheOutputsOwnSizeAndFitGoesBack) {
+  AddPictures({WritePicture("big.png", testing::quadrants(1200, 900)),
+               WritePicture("other.png", testing::quadrants(1200, 900))});
+  ShowPreviewOf(0);
+  TPreviewView& ViewOf = *Preview().View();
+  // Larger than the view: fitted.
+  ASSERT_TRUE(Preview().Fited());
+  const QSize Room = ViewOf.ViewSize();
+  EXPECT_TRUE(ViewOf.PictureRect().width() <= Room.width() &&
+              ViewOf.PictureRect().height() <= Room.height());
+  const double Fitted = ViewOf.PictureRect().width();
+
+  // Zooming in passes the output's own size exactly on its way: 1200 x 900 on screen, scrolled.
+  for (int Press = 0; Press < 6 && ViewOf.PictureRect().width() < 1200; ++Press)
+    Preview().ZoomIn();
+  EXPECT_EQ(ViewOf.PictureRect().size(), QSizeF(1200, 900));
+  EXPECT_GT(ViewOf.horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(Preview().Fited());
+  // A setting changed keeps the zoom.
+  SetNumber("edt_brightness", 20);
+  Preview().WaitForPreview();
+  EXPECT_EQ(ViewOf.PictureRect().size(), QSizeF(1200, 900));
+  Preview().ZoomOut();
+  EXPECT_LT(ViewOf.PictureRect().width(), 1200);
+
+  Preview().ZoomFit();
+  EXPECT_TRUE(Preview().Fited());
+  EXPECT_DOUBLE_EQ(ViewOf.PictureRect().width(), Fitted);
+  // Another picture starts fitted.
+  Preview().ZoomIn();
+  View().SelectRows({1});
+  Preview().WaitForPreview();
+  EXPECT_TRUE(Preview().Fited());
+  EXPECT_DOUBLE_EQ(ViewOf.PictureRect().width(), Fitted);
+}
+
 struct OutputInfoCase {
   const char* Name;
   QString File;
