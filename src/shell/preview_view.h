@@ -36,6 +36,7 @@ class TPreviewView : public QAbstractScrollArea {
   void SetSmoothDisplay(bool Smooth);
   // A line shown in the middle of an empty view (a picture that cannot be read).
   void SetEmptyText(const QString& Text);
+  const QString& EmptyText() const { return FEmptyText; }
 
   // The displayed picture in viewport pixels: BW x BH = picture size x zoom / 100, centred while
   // it fits the viewport, else where the scroll bars put it.

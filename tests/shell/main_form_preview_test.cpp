@@ -2,6 +2,7 @@
 // that need the preview, a double click on a thumbnail, the splitter's bounds, the output info
 // bar for a table of settings, and the crop frame moved and resized with the mouse, kept inside
 // the picture, with the sizing cursors over its handles.
+#include <QAction>
 #include <QFileDialog>
 #include <QScrollBar>
 #include <QSplitter>
@@ -133,6 +134,19 @@ TEST_F(MainFormPreviewTest, SplitterHoldsTheStripBetweenAFifthAndAHalfOfTheArea)
   const int Low = qRound(0.2 * Area);
   EXPECT_NEAR(View().height(), Low, 1);
   EXPECT_EQ(View().StripThumbnailSize(), StripThumbnailSize(View().height()));
+}
+
+TEST_F(MainFormPreviewTest, UnreadablePictureShowsWhyAndTheNextOneShows) {
+  const QString Broken = Root.filePath("pictures/broken.jpg");
+  WriteFile(Broken, QByteArray("\xFF\xD8\xFF\xE0 not really", 15));
+  AddPictures({Broken, WritePicture("good.png", testing::quadrants(300, 200))});
+  ShowPreviewOf(0);
+  EXPECT_TRUE(Preview().OriginBmp().isNull());
+  EXPECT_EQ(Preview().View()->EmptyText(), "Cannot read");
+  EXPECT_FALSE(Preview().ZoomInAction()->isEnabled());
+  ShowPreviewOf(1);
+  EXPECT_EQ(Preview().OriginBmp().size(), QSize(300, 200));
+  EXPECT_TRUE(Preview().View()->EmptyText().isEmpty());
 }
 
 TEST_F(MainFormPreviewTest, ZoomStepsReachTheOutputsOwnSizeAndFitGoesBack) {
