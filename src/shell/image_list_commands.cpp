@@ -4,12 +4,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "base/rotation_list.h"
 #include "imagelist/download_images.h"
 #include "imagelist/image_list_model.h"
 #include "imagelist/list_operations.h"
+#include "imagelist/preview_manager.h"
 #include "imagelist/thumbnail_loader.h"
 #include "imaging/registry.h"
 #include "shell/dialogs/image_exist_dlg.h"
@@ -18,6 +20,7 @@
 #include "shell/image_list_panel.h"
 #include "shell/image_list_view.h"
 #include "shell/message_service.h"
+#include "shell/preview_panel.h"
 #include "shell/program_data.h"
 #include "shell/window_progress.h"
 
@@ -32,8 +35,26 @@ void TImageListPanel::SetupImageList() {
   TImageListView* View = FListView;
   connect(View->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     UpdateSelectionButtons();
+    SelectImageChange();
     emit SelectionChanged();
   });
+  // The preview cache follows the part of the list in sight.
+  for (QScrollBar* Bar : {View->horizontalScrollBar(), View->verticalScrollBar()})
+    connect(Bar, &QScrollBar::valueChanged, this, &TImageListPanel::iemViewChange);
+  TImageListModel* Model = FImageList.get();
+  connect(Model, &QAbstractItemModel::rowsInserted, this, &TImageListPanel::iemViewChange);
+  connect(Model, &QAbstractItemModel::rowsRemoved, this, &TImageListPanel::iemViewChange);
+  connect(Model, &QAbstractItemModel::rowsMoved, this, &TImageListPanel::iemViewChange);
+  connect(Model, &QAbstractItemModel::layoutChanged, this, &TImageListPanel::iemViewChange);
+  connect(Model, &QAbstractItemModel::modelReset, this, &TImageListPanel::iemViewChange);
+  // Until the cached picture is read, the preview shows the thumbnail.
+  connect(FThumbnails.get(), &TThumbnailLoader::Loaded, this, [this](quint64 Id) {
+    const int Row = FListView->SelectedRow();
+    if (IsPreviewMode() && Row >= 0 && FImageList->Entry(Row).Id == Id &&
+        FPreview->OriginBmp().isNull())
+      FPreview->PreviewChange();
+  });
+  connect(View, &TImageListView::PreviewRequested, this, &TImageListPanel::ShowPreviewOf);
 
   // The tip, the view and the buttons run the same commands as the File menu.
   connect(this, &TImageListPanel::AddImagesRequested, this,
@@ -146,9 +167,12 @@ void TImageListPanel::AddDroppedPaths(const QStringList& Files, const QStringLis
 void TImageListPanel::RemoveImageSelectedClick() {
   if (!FImageManager) return ShowError(tr("Can't load ImageManager.dll"));
   const QList<int> Rows = FListView->SelectedRows();
-  for (int Row : Rows)
+  for (int Row : Rows) {
     RemoveRotation(*FRotationList, FImageList->FileName(Row));
+    FPreview->Cache().RemovePreview(FImageList->FileName(Row));
+  }
   RemoveImages(mdRemoveSelected, Rows, *FImageList);
+  if (!Rows.isEmpty()) EnsurePreviewSelection(Rows.constFirst());
   UpdateImageCount();
   UpdateSelectionButtons();
   emit ListChanged();
@@ -156,6 +180,7 @@ void TImageListPanel::RemoveImageSelectedClick() {
 
 void TImageListPanel::RemoveImageAllClick() {
   ClearRotations(*FRotationList);
+  FPreview->Cache().RemoveAllPreview();
   FThumbnails->Cancel();
   FHeaderCache.clear();
   RemoveImages(mdRemoveAll, {}, *FImageList);
@@ -169,6 +194,7 @@ void TImageListPanel::PruneMissingFiles() {
     const QString Path = FImageList->FileName(Row);
     if (QFileInfo::exists(Path)) continue;
     RemoveRotation(*FRotationList, Path);
+    FPreview->Cache().RemovePreview(Path);
     FImageList->RemoveRows({Row});
   }
   UpdateImageCount();
@@ -240,6 +266,8 @@ void TImageListPanel::ApplyRotation(const QList<int>& Rows, int Angle, bool With
     if (Progress.IsCancel()) break;
   }
   if (WithProgress) Progress.End();
+  // The shown picture turns with its entry.
+  if (IsPreviewMode()) FPreview->PreviewChange();
   emit ListChanged();
   emit BusyChanged(false);
 }
@@ -267,7 +295,11 @@ void TImageListPanel::UpdateImageCount() {
   btn_rotateAll->setEnabled(Count > 0);
   ShowAddTip(Count == 0);
   SetImageCount(Count);
-  if (Count == 0) FHeaderCache.clear();
+  EnsurePreviewSelection(0);
+  if (Count == 0) {
+    FHeaderCache.clear();
+    FPreview->ClearPreview();
+  }
 }
 
 void TImageListPanel::UpdateSelectionButtons() {

@@ -18,6 +18,7 @@
 #include "imagelist/image_list_model.h"
 #include "imagelist/thumbnail_loader.h"
 #include "shell/image_list_view.h"
+#include "shell/preview_panel.h"
 
 namespace lumora {
 
@@ -57,8 +58,8 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   FView = new QWidget(this);
   FView->setObjectName(QStringLiteral("gp_view"));
   FViewStack = new QStackedLayout(FView);
-  FListView = new TImageListView(FView);
-  FViewStack->addWidget(FListView);
+  FListArea = BuildListArea(FView);
+  FViewStack->addWidget(FListArea);
   FImageList = std::make_unique<TImageListModel>();
   FThumbnails = std::make_unique<TThumbnailLoader>();
   FRotationList = std::make_shared<TRotateInfoList>();
@@ -79,18 +80,26 @@ TImageListPanel::TImageListPanel(QWidget* Parent) : QGroupBox(tr("Image List"), 
   FView->installEventFilter(this);
   connect(FListView, &TImageListView::PathsDropped, this, &TImageListPanel::PathsDropped);
 
-  auto* InfoBar = new QFrame(this);
-  InfoBar->setObjectName(QStringLiteral("pl_OutputInfo"));
-  auto* InfoLayout = new QHBoxLayout(InfoBar);
-  InfoLayout->setContentsMargins(4, 2, 4, 2);
-  FOutputInfo = new QLabel(InfoBar);
-  FOutputInfo->setObjectName(QStringLiteral("lbl_outputInfo"));
-  InfoLayout->addWidget(FOutputInfo, 1);
-  // The count sits at the end of the bar, where it stays readable however narrow the list is.
-  lbl_imageCount = new QLabel(InfoBar);
+  // The count sits under the list, where it stays readable however narrow the list is; the
+  // output info bar is the preview's.
+  auto* CountBar = new QFrame(this);
+  CountBar->setObjectName(QStringLiteral("pl_listInfo"));
+  auto* CountLayout = new QHBoxLayout(CountBar);
+  CountLayout->setContentsMargins(0, 0, 4, 0);
+  // The mode button, under the list it rearranges, names the mode it switches to.
+  btn_preview = new QToolButton(CountBar);
+  btn_preview->setObjectName(QStringLiteral("btn_preview"));
+  btn_preview->setText(tr("Preview"));
+  btn_preview->setToolTip(tr("Show Preview Mode"));
+  btn_preview->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btn_preview->setIcon(LumoraIcon(QStringLiteral("mode-preview")));
+  connect(btn_preview, &QToolButton::clicked, this, &TImageListPanel::PreViewButtonClick);
+  CountLayout->addWidget(btn_preview);
+  CountLayout->addStretch(1);
+  lbl_imageCount = new QLabel(CountBar);
   lbl_imageCount->setObjectName(QStringLiteral("lbl_imageCount"));
-  InfoLayout->addWidget(lbl_imageCount);
-  Layout->addWidget(InfoBar);
+  CountLayout->addWidget(lbl_imageCount);
+  Layout->addWidget(CountBar);
 
   // The list's context menu.
   FListView->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -229,7 +238,7 @@ QFrame* TImageListPanel::BuildTip(QWidget* Parent) {
 }
 
 void TImageListPanel::ShowAddTip(bool Show) {
-  FViewStack->setCurrentWidget(Show ? static_cast<QWidget*>(FTip) : FListView);
+  FViewStack->setCurrentWidget(Show ? static_cast<QWidget*>(FTip) : FListArea);
 }
 
 bool TImageListPanel::AddTipShown() const {
@@ -245,12 +254,11 @@ QString TImageListPanel::ImageCountText() const {
 }
 
 void TImageListPanel::SetOutputInfo(const QString& Text) {
-  FOutputInfo->setText(Text);
-  FOutputInfo->repaint();
+  FPreview->SetOutputInfo(Text);
 }
 
 QString TImageListPanel::OutputInfo() const {
-  return FOutputInfo->text();
+  return FPreview->OutputInfo();
 }
 
 bool TImageListPanel::eventFilter(QObject* Watched, QEvent* Event) {

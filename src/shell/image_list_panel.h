@@ -1,8 +1,11 @@
 // The "Image List" panel of the main window: the list's command buttons and image count, the
 // thumbnail view (`iem`) in the list area (`gp_view`) with the tip panel (`pl_tip`) over an empty
-// list, and the output info bar (`pl_OutputInfo`) under it. It owns the list model, the thumbnail
-// loader, the rotation list and the sort state, and runs the list's commands (adding, removing,
-// sorting, moving, rotating); the window routes the panel's notices and keeps the menu bar.
+// list, and the image count under it. The mode button (`btn_preview`) switches between thumbnail
+// mode (the list fills the area) and preview mode (the preview, `pl_preview`, with its output
+// info bar `pl_OutputInfo`, above a one-row strip, with the splitter `spl_view` between them). It
+// owns the list model, the thumbnail loader, the rotation list, the sort state and the preview, and
+// runs the list's commands (adding, removing, sorting, moving, rotating); the window routes the
+// panel's notices and keeps the menu bar.
 #pragma once
 
 #include <QGroupBox>
@@ -18,7 +21,9 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QStackedLayout;
+class QTimer;
 class QToolButton;
 
 namespace lumora {
@@ -27,7 +32,17 @@ class TImageListModel;
 class TImageListView;
 class TKtImageManager;
 class TLoadFromURLDlg;
+class TPreviewPanel;
 class TThumbnailLoader;
+struct TPreviewSubject;
+
+// The strip's height in preview mode before the splitter is dragged, and its thumbnails.
+inline constexpr int kStripHeight = 105;
+inline constexpr QSize kStripThumbnailSize(80, 70);
+// The strip's height held between a fifth and a half of the list area's height.
+int ClampStripHeight(int Height, int AreaHeight);
+// The strip's thumbnail size for a strip of that height.
+QSize StripThumbnailSize(int StripHeight);
 
 class TImageListPanel : public QGroupBox {
   Q_OBJECT
@@ -36,6 +51,20 @@ class TImageListPanel : public QGroupBox {
   ~TImageListPanel() override;
 
   TImageListView* View() const { return FListView; }
+  TPreviewPanel* Preview() const { return FPreview; }
+  QToolButton* PreviewButton() const { return btn_preview; }
+
+  // The mode as the mode button's caption tells it: "Thumbnail" (offered) in preview mode.
+  bool IsPreviewMode() const;
+  // The mode button: switches to the other mode.
+  void PreViewButtonClick();
+  // The splitter above the strip was dragged.
+  void spl_viewMoved();
+  int StripHeight() const;
+  // Selects the entry and shows its preview (a double click on its thumbnail).
+  void ShowPreviewOf(int Row);
+  // The selected entry as the preview sees it; none in thumbnail mode.
+  TPreviewSubject PreviewSubject();
 
   // ShowAddTip: the tip over the empty list, or the list.
   void ShowAddTip(bool Show);
@@ -43,7 +72,7 @@ class TImageListPanel : public QGroupBox {
   // The count label: "No images" or the count and " images".
   void SetImageCount(int Count);
   QString ImageCountText() const;
-  // The output info bar's text (UpdateOutputInfo).
+  // The output info bar's text (UpdateOutputInfo), under the preview.
   void SetOutputInfo(const QString& Text);
   QString OutputInfo() const;
 
@@ -117,6 +146,8 @@ class TImageListPanel : public QGroupBox {
   void ListChanged();
   // A long list operation begins (true) or has ended (false); meanwhile nothing else may run.
   void BusyChanged(bool Busy);
+  // Thumbnail mode (false) or preview mode (true) is shown now.
+  void ModeChanged(bool Preview);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -129,15 +160,28 @@ class TImageListPanel : public QGroupBox {
   void AddImagesWithFrame(const TAddImageInfo& Info);
   void ShowNotAdded(const QStringList& ExistFiles, const QStringList& InvalidFiles);
   void ApplyRotation(const QList<int>& Rows, int Angle, bool WithProgress);
+  QWidget* BuildListArea(QWidget* Parent);
+  // The list scrolled, or its selection or entries changed: the preview cache follows (soon, once
+  // for a burst of changes).
+  void iemViewChange();
+  void PreviewCenterChange();
+  // The selection changed: the preview follows in preview mode.
+  void SelectImageChange();
+  // In preview mode with nothing selected: selects the entry at Row (or the last).
+  void EnsurePreviewSelection(int Row);
   // An error box captioned with the application title, over the window.
   void ShowError(const QString& Text);
 
   QWidget* FView = nullptr;
+  QWidget* FListArea = nullptr;
+  QSplitter* spl_view = nullptr;
+  TPreviewPanel* FPreview = nullptr;
+  QToolButton* btn_preview = nullptr;
+  QTimer* FViewChangeTimer = nullptr;
   TImageListView* FListView = nullptr;
   QStackedLayout* FViewStack = nullptr;
   QFrame* FTip = nullptr;
   QFrame* FDragTip = nullptr;
-  QLabel* FOutputInfo = nullptr;
   QLabel* lbl_imageCount = nullptr;
   QAction* act_add = nullptr;
   QAction* act_addFolder = nullptr;

@@ -6,7 +6,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include "imagelist/image_list_model.h"
 #include "imaging/registry.h"
@@ -17,6 +19,8 @@ namespace {
 
 // Thumbnail mode's cell.
 constexpr QSize kCellSize(118, 128);
+// Room a strip card takes around its thumbnail, besides the caption's line.
+constexpr int kStripCardMargin = 12;
 constexpr int kCaptionGap = 4;
 // The list's highlight colour.
 const QColor kHighlight(0xC1, 0xDC, 0xFC);
@@ -25,8 +29,11 @@ class TThumbnailDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
+  explicit TThumbnailDelegate(const TImageListView* View)
+      : QStyledItemDelegate(nullptr), FView(View) {}
+
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return kCellSize;
+    return FView->CellSize();
   }
 
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
@@ -88,6 +95,9 @@ class TThumbnailDelegate final : public QStyledItemDelegate {
     }
     Painter->restore();
   }
+
+ private:
+  const TImageListView* FView;
 };
 
 }  // namespace
@@ -100,12 +110,9 @@ TImageListView::TImageListView(QWidget* Parent) : QListView(Parent) {
   setResizeMode(QListView::Adjust);
   setMovement(QListView::Static);
   setUniformItemSizes(true);
-  setGridSize(kCellSize);
   setSpacing(0);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setItemDelegate(new TThumbnailDelegate(this));
+  SetStripMode(false);
   setAcceptDrops(true);
   setDropIndicatorShown(false);
   // Thumbnails can be dragged to another place in the list; files come in from outside.
@@ -114,6 +121,58 @@ TImageListView::TImageListView(QWidget* Parent) : QListView(Parent) {
   setDefaultDropAction(Qt::MoveAction);
   // Long lists scroll smoothly instead of by whole rows.
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void TImageListView::SetStripMode(bool Strip) {
+  FStrip = Strip;
+  setWrapping(!Strip);
+  setSelectionMode(Strip ? QAbstractItemView::SingleSelection
+                         : QAbstractItemView::ExtendedSelection);
+  setVerticalScrollBarPolicy(Strip ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Strip ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollMode(Strip ? QAbstractItemView::ScrollPerPixel
+                                : QAbstractItemView::ScrollPerItem);
+  if (Strip && selectionModel()) {
+    // One selected entry: the current one, or the first selected.
+    const int Row = SelectedRow();
+    if (Row >= 0) SelectRows({Row});
+  }
+  ApplyCellSize();
+}
+
+void TImageListView::SetStripThumbnailSize(QSize Size) {
+  FStripThumbnail = Size;
+  if (FStrip) ApplyCellSize();
+}
+
+void TImageListView::ApplyCellSize() {
+  // A strip card is as tall as the strip leaves room for, so that it always holds one row.
+  const QSize Cell = FStrip ? QSize(FStripThumbnail.width() + kStripCardMargin,
+                                    std::max(viewport()->height(), kStripCardMargin * 3))
+                            : kCellSize;
+  if (Cell == FCell) return;
+  FCell = Cell;
+  setGridSize(FCell);
+  doItemsLayout();
+}
+
+void TImageListView::resizeEvent(QResizeEvent* Event) {
+  QListView::resizeEvent(Event);
+  if (FStrip) ApplyCellSize();
+}
+
+int TImageListView::LeftEdgeRow() const {
+  if (!model() || model()->rowCount() == 0) return -1;
+  const QRect View = viewport()->rect();
+  if (FStrip) {
+    // At x = 0, or failing that at the strip's border, half way down.
+    QModelIndex At = indexAt(QPoint(0, View.height() / 2));
+    if (!At.isValid()) At = indexAt(QPoint(spacing() + 1, View.height() / 2));
+    if (!At.isValid()) At = indexAt(QPoint(1, FCell.height() / 2));
+    return At.isValid() ? At.row() : -1;
+  }
+  const QModelIndex At = indexAt(QPoint(FCell.width() / 2, FCell.height() / 2));
+  return At.isValid() ? At.row() : 0;
 }
 
 QList<int> TImageListView::SelectedRows() const {
@@ -266,7 +325,21 @@ void TImageListView::dropEvent(QDropEvent* Event) {
 
 void TImageListView::mouseDoubleClickEvent(QMouseEvent* Event) {
   QListView::mouseDoubleClickEvent(Event);
-  if (Event->button() == Qt::LeftButton) emit AddRequested();
+  if (Event->button() != Qt::LeftButton) return;
+  const QModelIndex Under = indexAt(Event->position().toPoint());
+  if (Under.isValid())
+    emit PreviewRequested(Under.row());
+  else
+    emit AddRequested();
+}
+
+void TImageListView::wheelEvent(QWheelEvent* Event) {
+  if (!FStrip) return QListView::wheelEvent(Event);
+  // The strip scrolls sideways by the wheel's distance.
+  const QPoint Delta = Event->angleDelta();
+  const int Step = Delta.y() != 0 ? Delta.y() : Delta.x();
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() - Step);
+  Event->accept();
 }
 
 void TImageListView::mousePressEvent(QMouseEvent* Event) {

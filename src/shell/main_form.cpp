@@ -34,6 +34,7 @@
 #include "shell/panels/format_panel.h"
 #include "shell/panels/rename_panel.h"
 #include "shell/panels/resize_panel.h"
+#include "shell/preview_panel.h"
 #include "shell/settings_file.h"
 #include "shell/shell_resources.h"
 #include "shell/skin.h"
@@ -149,6 +150,7 @@ void TMainForm::FormCreate() {
   // 5.-6. The format page and the initial settings.
   SetupModulePages();
   SetupImageList();
+  SetupPreview();
   ApplyInitialSettings();
   ConnectCommands();
   // 8. The settings file over the defaults.
@@ -362,6 +364,9 @@ void TMainForm::FormClose() {
   FLayerManager.reset();
   if (const auto& Rotations = ui->gp_imageList->RotationList()) ClearRotations(*Rotations);
   if (FResizeManager) FResizeManager->Shutdown();
+  // The preview reads the pages and draws the crop frame until here.
+  ui->gp_imageList->Preview()->SetCropPage(nullptr, nullptr);
+  ui->gp_imageList->Preview()->SetJobSource({});
   FCropLayer.reset();
   ui->gp_imageList->SetImageManager(nullptr);
   FImageManager.reset();
@@ -452,6 +457,7 @@ void TMainForm::CommonItemClick(TEditModule Module) {
   ui->lst_Common->SelectModule(Module);
   FWatermarkStatus = wsNone;
   FEditModule = Module;
+  PreviewModuleChanged(Module);
 }
 
 void TMainForm::RefreshSummaries() {
@@ -499,11 +505,6 @@ void TMainForm::UpdateRenameSummary() {
   if (!FRenamePanel) return;
   ui->lst_Common->SetEntry(1 + edRename, FRenamePanel->ShortRenameSummary(),
                            FRenamePanel->RenameSummary(), 10);
-}
-
-void TMainForm::UpdateOutputInfo() {
-  // The bar names the selected image's output; there is no preview to select from yet.
-  ui->gp_imageList->SetOutputInfo(QString());
 }
 
 }  // namespace lumora

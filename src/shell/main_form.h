@@ -85,6 +85,8 @@ class TMainForm : public QMainWindow {
   void UpdateCropSummary();
   void UpdateResizeSummary();
   void UpdateOutputInfo();
+  // Rebuilds the preview of the selected image (not while a profile is being applied).
+  void PreviewChange();
   // The image list panel runs the list's commands; the window routes its notices.
   TImageListPanel* ImageListPanel() const;
   // Every top-level control on (a run or a long list operation has ended) or off.
@@ -143,6 +145,9 @@ class TMainForm : public QMainWindow {
   void FormatSwitched(TImageFormat Format, bool OneDocument);
   // The image list panel: what its commands need, its menu items and its notices.
   void SetupImageList();
+  // The preview: what it reads, what rebuilds it, and the mode each module page needs.
+  void SetupPreview();
+  void PreviewModuleChanged(TEditModule Module);
   // The border page converts its widths against the selected picture's size.
   void UpdateBorderReference();
   // The rename settings checked before a run; a refusal shows the rename page.

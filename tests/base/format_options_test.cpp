@@ -43,8 +43,9 @@ TEST(FormatOptions, EveryOptionIsWellFormed) {
     for (const TFormatOption& Option : Entry.Options) {
       SCOPED_TRACE(Text(Entry.Name) + " " + Text(Option.Key));
       EXPECT_TRUE(Keys.insert(Option.Key).second) << "profile keys are unique in a format";
-      if (!Option.Cli.empty())
+      if (!Option.Cli.empty()) {
         EXPECT_TRUE(Spellings.insert(Option.Cli).second) << "one option per spelling";
+      }
       EXPECT_FALSE(Option.Control.empty());
       switch (Option.Kind) {
         case TOptionKind::Flag:
@@ -69,8 +70,9 @@ TEST(FormatOptions, EveryOptionIsWellFormed) {
         ASSERT_NE(Flag, nullptr);
         EXPECT_EQ(Flag->Kind, TOptionKind::Flag);
       }
-      if (!Option.CliAuto.empty())
+      if (!Option.CliAuto.empty()) {
         ASSERT_NE(FindFormatOption(Entry.Format, Option.CliAuto), nullptr);
+      }
       if (Option.OneDocument) ++OneDocumentSwitches;
       // The field is the option's own: a value set comes back and touches no other field.
       TProfileFormatInfo Settings = DefaultFormatSettings(Entry.Format);
@@ -80,7 +82,9 @@ TEST(FormatOptions, EveryOptionIsWellFormed) {
       Option.Field.Set(Settings, Other);
       EXPECT_EQ(Option.Field.Get(Settings), Other);
       for (const TFormatOption& Rest : Entry.Options)
-        if (&Rest != &Option) EXPECT_EQ(Rest.Field.Get(Settings), Rest.Default) << Rest.Key;
+        if (&Rest != &Option) {
+          EXPECT_EQ(Rest.Field.Get(Settings), Rest.Default) << Rest.Key;
+        }
     }
     EXPECT_EQ(OneDocumentSwitches, Entry.OneDocExt.empty() ? 0 : 1) << Text(Entry.Name);
   }

@@ -54,4 +54,9 @@ QImage cropTo(const QImage& source, QRect rect);
 // `background` (opaque).
 QImage rotate(const QImage& source, double degrees, QRgb background);
 
+// The size `rotate` gives a picture of `size`: the sides exchanged by an odd quarter turn, the
+// rounded bounding box for any other angle (at least 1 x 1). An empty size or a non-finite angle
+// gives an empty size.
+QSize rotatedSize(QSize size, double degrees);
+
 }  // namespace lumora::imaging

@@ -75,6 +75,14 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
   return rb | ag;
 }
 
+// The bounding box of the turned picture, rounded to the nearest pixel: a turn of 90.0001
+// degrees overhangs by a hundredth of a pixel, which must not add a column.
+QSize boundingBox(QSize size, double c, double s) {
+  const int w = size.width(), h = size.height();
+  return QSize(std::max(1, int(std::lround(std::fabs(w * c) + std::fabs(h * s)))),
+               std::max(1, int(std::lround(std::fabs(w * s) + std::fabs(h * c)))));
+}
+
 QImage rotateAnyAngle(const QImage& source, double turnDegrees, QRgb background) {
   const bool alpha = source.hasAlphaChannel();
   // Premultiplied, so that the transparent pixels next to opaque ones lend them no colour.
@@ -85,10 +93,8 @@ QImage rotateAnyAngle(const QImage& source, double turnDegrees, QRgb background)
   const double radians = turnDegrees * std::numbers::pi / 180.0;
   const double c = std::cos(radians), s = std::sin(radians);
   const int sw = src.width(), sh = src.height();
-  // The bounding box of the turned picture, rounded to the nearest pixel: a turn of 90.0001
-  // degrees overhangs by a hundredth of a pixel, which must not add a column.
-  const int dw = std::max(1, int(std::lround(std::fabs(sw * c) + std::fabs(sh * s))));
-  const int dh = std::max(1, int(std::lround(std::fabs(sw * s) + std::fabs(sh * c))));
+  const QSize turned = boundingBox(src.size(), c, s);
+  const int dw = turned.width(), dh = turned.height();
   QImage dst(dw, dh, format);
   if (dst.isNull()) return {};
 
@@ -143,6 +149,14 @@ QImage rotateAnyAngle(const QImage& source, double turnDegrees, QRgb background)
 }
 
 }  // namespace
+
+QSize rotatedSize(QSize size, double degrees) {
+  if (size.isEmpty() || !std::isfinite(degrees)) return {};
+  const double turn = std::fmod(degrees, 360.0);
+  if (std::fmod(turn, 90.0) == 0.0) return (int(turn / 90.0) + 4) % 2 ? size.transposed() : size;
+  const double radians = turn * std::numbers::pi / 180.0;
+  return boundingBox(size, std::cos(radians), std::sin(radians));
+}
 
 QImage rotate(const QImage& source, double degrees, QRgb background) {
   if (source.isNull() || !std::isfinite(degrees)) return {};

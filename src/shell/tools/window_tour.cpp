@@ -7,13 +7,19 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -24,6 +30,7 @@
 
 #include "base/format_table.h"
 #include "geometry/output_name.h"
+#include "imaging/registry.h"
 #include "profilestore/profile_store_loader.h"
 #include "shell/dialogs/about_dlg.h"
 #include "shell/dialogs/choose_profile_dlg.h"
@@ -36,10 +43,13 @@
 #include "shell/dialogs/save_profile_dlg.h"
 #include "shell/dialogs/select_folder_dlg.h"
 #include "shell/image_list_panel.h"
+#include "shell/image_list_view.h"
 #include "shell/main_form.h"
 #include "shell/message_service.h"
 #include "shell/mini_form.h"
+#include "shell/module_list.h"
 #include "shell/panels/format_panel.h"
+#include "shell/preview_panel.h"
 #include "shell/process_entry.h"
 
 namespace {
@@ -185,6 +195,90 @@ void MiniModeRun(const lumora::TShellPaths& Paths, const QTemporaryDir& Home, co
   if (!Saved) std::fprintf(stderr, "the mini window was not seen during its run\n");
 }
 
+// A made-up landscape: sky, sun, hills, a house; something whose crop and border are easy to
+// judge.
+QImage Landscape(int Width, int Height) {
+  QImage Picture(Width, Height, QImage::Format_RGB32);
+  QPainter P(&Picture);
+  P.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient Sky(0, 0, 0, Height * 0.6);
+  Sky.setColorAt(0, QColor(0x3D, 0x7E, 0xC8));
+  Sky.setColorAt(1, QColor(0xCF, 0xE6, 0xF7));
+  P.fillRect(Picture.rect(), Sky);
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(0xFF, 0xD2, 0x4A));
+  P.drawEllipse(QPointF(Width * 0.78, Height * 0.22), Height * 0.09, Height * 0.09);
+  QPainterPath Hills;
+  Hills.moveTo(0, Height * 0.62);
+  Hills.cubicTo(Width * 0.25, Height * 0.45, Width * 0.45, Height * 0.7, Width * 0.7,
+                Height * 0.55);
+  Hills.cubicTo(Width * 0.85, Height * 0.48, Width * 0.95, Height * 0.58, Width, Height * 0.56);
+  Hills.lineTo(Width, Height);
+  Hills.lineTo(0, Height);
+  P.setBrush(QColor(0x4F, 0x8F, 0x3A));
+  P.drawPath(Hills);
+  P.setBrush(QColor(0xB5, 0x4A, 0x32));
+  const QRectF House(Width * 0.3, Height * 0.52, Width * 0.12, Height * 0.14);
+  P.drawRect(House);
+  QPainterPath Roof;
+  Roof.moveTo(House.left() - Width * 0.01, House.top());
+  Roof.lineTo(House.center().x(), House.top() - Height * 0.08);
+  Roof.lineTo(House.right() + Width * 0.01, House.top());
+  P.setBrush(QColor(0x5A, 0x3A, 0x2A));
+  P.drawPath(Roof);
+  return Picture;
+}
+
+// Pictures for the list when none are given.
+void WriteSamples(const QString& Folder) {
+  lumora::imaging::TIOParamsVals Params;
+  Params.JPEG_Quality = 90;
+  const std::pair<const char*, QImage> Samples[] = {
+      {"landscape.jpg", Landscape(2400, 1600)},
+      {"portrait.jpg", Landscape(2400, 1600).transformed(QTransform().rotate(90))},
+      {"small.png", Landscape(480, 320)}};
+  for (const auto& [Name, Picture] : Samples)
+    if (!lumora::imaging::writeImage(Folder + u'/' + QLatin1String(Name), Picture, Params))
+      std::fprintf(stderr, "cannot write the sample %s\n", Name);
+}
+
+template <typename T>
+T* Control(lumora::TMainForm& Form, const char* Name) {
+  T* Found = Form.findChild<T*>(QString::fromLatin1(Name));
+  if (!Found) std::fprintf(stderr, "no control %s\n", Name);
+  return Found;
+}
+
+// Preview mode on every page, with a border and a manual crop frame on the first picture.
+void TourPreview(lumora::TMainForm& Form, const QString& Out) {
+  lumora::TImageListPanel& List = *Form.ImageListPanel();
+  if (auto* Border = Control<QCheckBox>(Form, "cb_ApplyBorder")) Border->setChecked(true);
+  if (auto* Unit = Control<QComboBox>(Form, "cb_BorderSameMethod")) Unit->setCurrentIndex(0);
+  if (auto* Width = Control<QSpinBox>(Form, "sedt_BorderWidth")) Width->setValue(40);
+  if (auto* Crop = Control<QCheckBox>(Form, "cb_cropEnable")) Crop->setChecked(true);
+  if (auto* Manual = Control<QAbstractButton>(Form, "btn_cropManual")) Manual->click();
+  const std::pair<const char*, double> Edits[] = {
+      {"edt_cropLeft", 12}, {"edt_cropTop", 10}, {"edt_cropWidth", 70}, {"edt_cropHeight", 75}};
+  for (const auto& [Name, Value] : Edits)
+    if (auto* Edit = Control<QDoubleSpinBox>(Form, Name)) Edit->setValue(Value);
+  List.View()->SelectRows({0});
+  for (int Module = lumora::edFormat; Module < lumora::kModuleCount; ++Module) {
+    Form.CommonItemClick(lumora::TEditModule(Module));
+    if (Module == lumora::edFormat && !List.IsPreviewMode()) List.PreViewButtonClick();
+    Settle(100);
+    List.Preview()->WaitForPreview();
+    Save(Form, Out,
+         QStringLiteral("preview-") + lumora::ModuleTitle(lumora::TEditModule(Module)).toLower());
+  }
+  // The strip's next picture, turned a quarter, on the crop page.
+  List.View()->SelectRows({1});
+  List.RotateSelectedImageClick(90);
+  List.Preview()->WaitForPreview();
+  Save(Form, Out, QStringLiteral("preview-rotated"));
+  Form.CommonItemClick(lumora::edFormat);
+  List.PreViewButtonClick();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,13 +316,17 @@ int main(int argc, char** argv) {
          QStringLiteral("page-") + lumora::ModuleTitle(lumora::TEditModule(Module)).toLower());
   }
   Form.CommonItemClick(lumora::edFormat);
+  // The other pages showed the preview; the list goes back to its thumbnails.
+  if (Form.ImageListPanel()->IsPreviewMode()) Form.ImageListPanel()->PreViewButtonClick();
   ProfileToolbar(Form, Out);
-  if (argc > 2) {
-    Form.ImageListPanel()->AddDroppedPaths({}, {QString::fromLocal8Bit(argv[2])});
-    Settle(4000);  // thumbnails arrive in the background
-    Save(Form, Out, QStringLiteral("main-list"));
-    ConvertWhileWatching(Form, Out);
-  }
+  QTemporaryDir Samples;
+  const QString Pictures = argc > 2 ? QString::fromLocal8Bit(argv[2]) : Samples.path();
+  if (argc <= 2) WriteSamples(Pictures);
+  Form.ImageListPanel()->AddDroppedPaths({}, {Pictures});
+  Settle(4000);  // thumbnails arrive in the background
+  Save(Form, Out, QStringLiteral("main-list"));
+  if (argc > 2) ConvertWhileWatching(Form, Out);
+  TourPreview(Form, Out);
   const QString Skin = Form.SkinName();
 
   lumora::TprocessDlg Progress;
