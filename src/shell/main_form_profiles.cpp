@@ -114,8 +114,8 @@ void TMainForm::ProfileListChange(int Position) {
     FIsProfileFill = false;
     RefreshSummaries();
     UpdateOutputInfo();
+    PreviewChange();
   }
-  // The preview follows here once the window has one.
 }
 
 void TMainForm::ProfileChange() {
