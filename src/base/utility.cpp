@@ -72,6 +72,41 @@ QString ValueOfPair(const QString& Text) {
   return Eq < 0 ? QString() : Text.mid(Eq + 1);
 }
 
+int NaturalCompare(const QString& A, const QString& B) {
+  qsizetype I = 0, J = 0;
+  while (I < A.size() && J < B.size()) {
+    if (A[I].isDigit() && B[J].isDigit()) {
+      // Numbers of any length: leading zeros aside, the longer run is the larger number.
+      qsizetype EndA = I, EndB = J;
+      while (EndA < A.size() && A[EndA].isDigit())
+        ++EndA;
+      while (EndB < B.size() && B[EndB].isDigit())
+        ++EndB;
+      qsizetype StartA = I, StartB = J;
+      while (StartA + 1 < EndA && A[StartA] == u'0')
+        ++StartA;
+      while (StartB + 1 < EndB && B[StartB] == u'0')
+        ++StartB;
+      const qsizetype LengthA = EndA - StartA, LengthB = EndB - StartB;
+      if (LengthA != LengthB) return LengthA < LengthB ? -1 : 1;
+      if (const int Digits =
+              QStringView(A).mid(StartA, LengthA).compare(QStringView(B).mid(StartB, LengthB));
+          Digits != 0)
+        return Digits < 0 ? -1 : 1;
+      I = EndA;
+      J = EndB;
+      continue;
+    }
+    const QChar CharA = A[I].toCaseFolded(), CharB = B[J].toCaseFolded();
+    if (CharA != CharB) return CharA < CharB ? -1 : 1;
+    ++I;
+    ++J;
+  }
+  if (I < A.size() || J < B.size()) return I < A.size() ? 1 : -1;
+  const int Exact = A.compare(B);
+  return Exact < 0 ? -1 : Exact > 0 ? 1 : 0;
+}
+
 bool ListContains(const QString& Text, const QStringList& List) {
   return List.contains(Text, Qt::CaseSensitive);
 }

@@ -28,6 +28,11 @@ QString ValueOfPair(const QString& Text);
 // True when one line of List equals Text exactly (case-sensitive).
 bool ListContains(const QString& Text, const QStringList& List);
 
+// Names in the order a person reads them: runs of digits compare as numbers ("img2" before
+// "img10"), letters without regard to case; names equal so are ordered exactly, so that the order
+// is total.
+int NaturalCompare(const QString& A, const QString& B);
+
 // True when FileName is an existing regular file that this process can open for reading and
 // writing, that has at least one write permission bit (the analogue of "not read-only", which also
 // holds for root), and that nobody holds an flock() on. Linux has no share modes, so a file merely

@@ -6,10 +6,11 @@
 
 namespace lumora {
 
-// Full paths of the folder's files whose extension is an input extension, in the order the file
-// system lists them (hidden files included); with Recursive, each sub-folder's images follow, depth
-// first, in the same order. A missing folder gives an empty list. Symbolic links to folders are
-// not followed, so a link loop cannot make the scan endless.
+// Full paths of the folder's regular files whose extension is an input extension, by name in
+// natural order (hidden files included); with Recursive, each sub-folder's images follow, depth
+// first, the sub-folders in the same order. A missing folder gives an empty list. Symbolic links
+// to folders are not followed, so a link loop cannot make the scan endless; pipes and devices are
+// no pictures.
 QStringList ScanFolder(const QString& Folder, bool Recursive);
 
 }  // namespace lumora

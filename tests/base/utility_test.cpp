@@ -488,3 +488,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST(NaturalCompare, NumbersByValueLettersWithoutCase) {
+  const struct {
+    const char* A;
+    const char* B;
+    int Order;
+  } Cases[] = {
+      {"img2.jpg", "img10.jpg", -1},
+      {"pic_08.png", "pic_26.png", -1},
+      {"pic_100.png", "pic_26.png", 1},
+      {"a.jpg", "B.jpg", -1},
+      {"007.jpg", "7.jpg", -1},  // equal numbers: the exact order decides
+      {"x.jpg", "x.jpg", 0},
+      {"", "a", -1},
+      {"photo.jpg", "photo 2.jpg", 1},
+      {"IMG_9.JPG", "img_10.jpg", -1},
+      {"99999999999999999999.jpg", "100000000000000000000.jpg", -1},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.A) + " | " + C.B);
+    EXPECT_EQ(NaturalCompare(QString::fromUtf8(C.A), QString::fromUtf8(C.B)), C.Order);
+    EXPECT_EQ(NaturalCompare(QString::fromUtf8(C.B), QString::fromUtf8(C.A)), -C.Order);
+  }
+}
+
+}  // namespace
+}  // namespace lumora

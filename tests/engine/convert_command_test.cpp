@@ -14,6 +14,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 namespace lumora {
 namespace {
 
@@ -258,6 +260,20 @@ TEST_F(ConvertCommandTest, FolderScanTakesInputExtensionsAndSubFoldersAfterFiles
   ASSERT_EQ(Deep.size(), 4);
   EXPECT_EQ(Deep.last(), Path("scan/sub/d.tif"));
   EXPECT_TRUE(ScanFolder(Path("none"), true).isEmpty());
+}
+
+// A folder's pictures come in the order a person reads their names, and only regular files count:
+// a pipe or a device named like a picture would block the run.
+TEST_F(ConvertCommandTest, FolderScanIsInNaturalOrderAndTakesRegularFilesOnly) {
+  for (const char* Name :
+       {"pic_26.jpg", "pic_00.jpg", "pic_100.jpg", "pic_08.jpg", "sub2/a.jpg", "sub10/a.jpg"})
+    Touch(QString("order/") + Name);
+  ASSERT_EQ(::mkfifo(Path("order/pipe.jpg").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", Path("order/zero.jpg")));
+  EXPECT_EQ(ScanFolder(Path("order"), true),
+            QStringList({Path("order/pic_00.jpg"), Path("order/pic_08.jpg"),
+                         Path("order/pic_26.jpg"), Path("order/pic_100.jpg"),
+                         Path("order/sub2/a.jpg"), Path("order/sub10/a.jpg")}));
 }
 
 }  // namespace
