@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -140,15 +141,23 @@ TFolderWritable CheckFolderWritable(const QString& Folder) {
   const QString Trimmed = Folder.trimmed();
   if (Trimmed.isEmpty()) return fwEmpty;
   if (!QFileInfo(Trimmed).isDir()) return fwMissing;
-  QString Probe = Trimmed + QStringLiteral("/0.a@m0");
-  while (NameTaken(Probe))
-    Probe += u'0';
-  QFile File(Probe);
-  // NewOnly: never truncate a file that appeared since the name was chosen.
-  if (!File.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return fwDenied;
-  File.close();
-  File.remove();
-  return fwWritable;
+  // A name of this process's own, so that two runs probing one folder at once do not take each
+  // other's probe for a refusal.
+  for (int Attempt = 0; Attempt < 8; ++Attempt) {
+    const QString Probe =
+        Trimmed + QStringLiteral("/.lumora-probe-%1-%2")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    QFile File(Probe);
+    // NewOnly: never truncate a file that appeared since the name was chosen.
+    if (File.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      File.close();
+      File.remove();
+      return fwWritable;
+    }
+    if (!NameTaken(Probe)) return fwDenied;
+  }
+  return fwDenied;
 }
 
 bool ForceFolders(const QString& Path) {

@@ -1,6 +1,7 @@
 #include "engine/conversion_run.h"
 
 #include "base/format_table.h"
+#include "base/utility.h"
 #include "engine/run_messages.h"
 #include "imaging/document_writer.h"
 
@@ -25,9 +26,9 @@ TRunEvent Finished() {
 
 }  // namespace
 
-TConversionRun::TConversionRun(TKtImageManager& Manager, const TConvertInfo& Job,
+TConversionRun::TConversionRun(TKtImageManager& Manager, const TRunPlan& Plan,
                                TRunObserver& Observer)
-    : FManager(Manager), FJob(Job), FObserver(Observer) {
+    : FManager(Manager), FJob(Plan.Job), FMayReplace(Plan.MayReplace), FObserver(Observer) {
   const int Workers =
       Manager.FWorkerCount > 0 ? Manager.FWorkerCount : std::max(1, QThread::idealThreadCount());
   FPool.setMaxThreadCount(Workers);
@@ -97,6 +98,43 @@ void TConversionRun::DispatchAhead(int Head, const std::vector<int>& Order, std:
                                    bool ForDocument, bool FitGif) {
   while (FNextDispatch < int(Order.size()) && FNextDispatch <= Head + FLookahead)
     Dispatch(Order[size_t(FNextDispatch++)], Steps, ForDocument, FitGif);
+}
+
+TConversionRun::TPlaced TConversionRun::PlaceOutput(
+    QString& Target,
+    const std::function<imaging::Result<bool>(const QString&, imaging::CommitMode)>& CommitAs) {
+  imaging::CommitMode Mode = FMayReplace.contains(Target) ? imaging::CommitMode::Replace
+                                                          : imaging::CommitMode::KeepExisting;
+  for (;;) {
+    FManager.FStatus = msConvert;
+    const auto Committed = CommitAs(Target, Mode);
+    FManager.FStatus = msIdle;
+    if (!Committed) return TPlaced::Failed;
+    if (Committed.value()) {
+      // Two sources named alike write one file, the later one last.
+      FMayReplace.insert(Target);
+      return TPlaced::Placed;
+    }
+    // Something put a file there since the names were chosen, another run perhaps.
+    const TSameNameAnswer Answer =
+        FObserver.AskSameName(run_messages::FileAlreadyExists(), QDir::toNativeSeparators(Target));
+    const QFileInfo Info(Target);
+    const QString Folder = AddPathDelimiter(Info.absolutePath());
+    const QString Ext = Info.suffix().isEmpty() ? QString() : u'.' + Info.suffix();
+    switch (Answer) {
+      case TSameNameAnswer::snOverwrite:
+        Mode = imaging::CommitMode::Replace;
+        break;
+      case TSameNameAnswer::snRename:
+        Target = Folder + MakeUniqueName(Folder, Ext, Info.completeBaseName(), 1, {}) + Ext;
+        Mode = imaging::CommitMode::KeepExisting;
+        break;
+      case TSameNameAnswer::snSkip:
+        return TPlaced::Skipped;
+      default:
+        return TPlaced::EndRun;
+    }
+  }
 }
 
 bool TConversionRun::MayCommit() {
@@ -235,17 +273,22 @@ TConvertReturnInfo TConversionRun::ConvertEachImage() {
     bool Placed = false;
     const TSourceEnd End = ReadSource(Index, [&](TRunEvent& Event) {
       if (Event.Kind != TRunEvent::evWritten || !MayCommit()) return true;
-      const QString Target =
-          Event.Paged ? OnePageOutputPath(Index, Event.Page) : FJob.DesFiles[Index];
-      FManager.FStatus = msConvert;
-      auto Committed = Event.File->commitAs(Target);
-      FManager.FStatus = msIdle;
-      if (Committed) {
-        Placed = true;
-        WriteBackIcoSizes(Event.IcoSizes);
-      } else {
-        FObserver.ShowMessage(TMsgDlgType::mtError, mbOK,
-                              run_messages::CannotCreate(FJob.DesFiles[Index]));
+      QString Target = Event.Paged ? OnePageOutputPath(Index, Event.Page) : FJob.DesFiles[Index];
+      switch (PlaceOutput(Target, [&](const QString& Path, imaging::CommitMode Mode) {
+        return Event.File->commitAs(Path, Mode);
+      })) {
+        case TPlaced::Placed:
+          Placed = true;
+          WriteBackIcoSizes(Event.IcoSizes);
+          return true;
+        case TPlaced::Failed:
+          FObserver.ShowMessage(TMsgDlgType::mtError, mbOK,
+                                run_messages::CannotCreate(FJob.DesFiles[Index]));
+          return true;
+        case TPlaced::Skipped:
+          return true;
+        case TPlaced::EndRun:
+          return false;
       }
       return true;
     });
@@ -315,10 +358,17 @@ TConvertReturnInfo TConversionRun::ConvertInOneDocument(const QString& Path) {
   if (!Ended) Result.Converted = 1;
   // The pages written so far are kept, also after a cancel or an answer that ended the run.
   if (Writer) {
-    FManager.FStatus = msConvert;
-    auto Closed = Writer->close();
-    FManager.FStatus = msIdle;
-    if (!Closed) FObserver.ReportSkipped(Path, Closed.error().message);
+    QString Target = Path;
+    bool Finished = false;
+    const TPlaced Placed = PlaceOutput(Target, [&](const QString& At, imaging::CommitMode Mode) {
+      // The first attempt finishes the document; a later one only puts it elsewhere.
+      if (Finished) return Writer->commitAs(At, Mode);
+      Finished = true;
+      auto Closed = Writer->close(Mode);
+      if (!Closed) FObserver.ReportSkipped(At, Closed.error().message);
+      return Closed;
+    });
+    if (Placed != TPlaced::Placed) Result.Converted = 0;
   }
   if (Normal) FObserver.EndProgress();
   if (Normal && FCancelled) Result.Total = 0;

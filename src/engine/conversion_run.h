@@ -19,7 +19,7 @@ namespace lumora {
 
 class TConversionRun {
  public:
-  TConversionRun(TKtImageManager& Manager, const TConvertInfo& Job, TRunObserver& Observer);
+  TConversionRun(TKtImageManager& Manager, const TRunPlan& Plan, TRunObserver& Observer);
   ~TConversionRun();
 
   TConvertReturnInfo ConvertEachImage();
@@ -52,9 +52,19 @@ class TConversionRun {
   std::unique_ptr<TWatermarkStamp> TakeStamp();
   void ReturnStamp(std::unique_ptr<TWatermarkStamp> Stamp);
   QString OnePageOutputPath(int Index, int Page) const;
+  // How putting one output in place ended.
+  enum class TPlaced { Placed, Skipped, Failed, EndRun };
+  // Puts an output in place through CommitAs without replacing a file that appeared at Target
+  // since the names were chosen: that clash is asked about again (rename, overwrite, skip). Target
+  // becomes the path used.
+  TPlaced PlaceOutput(
+      QString& Target,
+      const std::function<imaging::Result<bool>(const QString&, imaging::CommitMode)>& CommitAs);
 
   TKtImageManager& FManager;
   const TConvertInfo& FJob;
+  // What may be replaced: the plan's choices, and the outputs this run put in place itself.
+  QSet<QString> FMayReplace;
   TRunObserver& FObserver;
   std::atomic<bool> FAbort{false};
   bool FCancelled = false;

@@ -106,13 +106,18 @@ TRunPlan TKtImageManager::PlanRun(const TConvertInfo& Info, TRunObserver& Observ
   CheckSources(Plan.Job, Observer);
   if (Plan.Job.InOneDoc && !Plan.Job.SrcFiles.isEmpty())
     Plan.DocumentPath = SettleDocumentPath(Plan.Job, Observer);
+  const QStringList Outputs =
+      Plan.Job.InOneDoc ? QStringList{Plan.DocumentPath} : Plan.Job.DesFiles;
+  for (const QString& Output : Outputs)
+    if (Output != kSkipOutput && !Output.isEmpty() && QFileInfo::exists(Output))
+      Plan.MayReplace.insert(Output);
   return Plan;
 }
 
 TConvertReturnInfo TKtImageManager::RunPlan(const TRunPlan& Plan, TRunObserver& Observer) {
   if (Plan.Job.SrcFiles.isEmpty()) return {};
   if (Plan.Job.InOneDoc && Plan.DocumentPath.isEmpty()) return {};
-  TConversionRun Run(*this, Plan.Job, Observer);
+  TConversionRun Run(*this, Plan, Observer);
   return Plan.Job.InOneDoc ? Run.ConvertInOneDocument(Plan.DocumentPath) : Run.ConvertEachImage();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/process_image.h"
 #include "engine/run_observer.h"
 
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -28,6 +29,10 @@ struct TRunPlan {
   // One document: its path, settled against an existing file; empty when nothing is to be
   // written (an empty name, or an answer that declined).
   QString DocumentPath;
+  // The outputs that may replace a file: those that were there when the names were chosen (the
+  // answer was to overwrite). Any other file that appears at an output's path meanwhile, another
+  // run's for one, is kept, and the clash is settled again.
+  QSet<QString> MayReplace;
 };
 
 // Builds a worker's watermark stamp for a job; null when the job has no watermark.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace lumora::imaging {
@@ -61,7 +62,22 @@ Result<bool> AtomicFile::sync() {
   return true;
 }
 
-Result<bool> AtomicFile::commitAs(const QString& path) {
+namespace {
+
+// Renames without replacing: false with EEXIST when the target is there. File systems without
+// RENAME_NOREPLACE get a hard link and an unlink, which fail the same way.
+bool renameKeeping(const QByteArray& from, const QByteArray& to) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.constData(), to.constData()) != 0) return false;
+  ::unlink(from.constData());
+  return true;
+}
+
+}  // namespace
+
+Result<bool> AtomicFile::commitAs(const QString& path, CommitMode mode) {
   target_ = path;
   if (!temp_.isOpen())
     return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: not open").arg(target_));
@@ -73,13 +89,22 @@ Result<bool> AtomicFile::commitAs(const QString& path) {
     if (!temp_.flush()) return fail(temp_.errorString());
     if (::fsync(temp_.handle()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
   }
+  const QString tempName = temp_.fileName();
+  const QByteArray from = QFile::encodeName(tempName), to = QFile::encodeName(target_);
+  if (mode == CommitMode::KeepExisting) {
+    if (renameKeeping(from, to)) {
+      temp_.close();
+      committed_ = true;
+      return true;
+    }
+    if (errno == EEXIST) return false;
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  }
   // Replacing a file keeps the permissions its owner gave it.
   if (const QFileInfo existing(target_); existing.isFile())
     temp_.setPermissions(existing.permissions());
-  const QString tempName = temp_.fileName();
   temp_.close();
-  if (std::rename(QFile::encodeName(tempName).constData(),
-                  QFile::encodeName(target_).constData()) != 0) {
+  if (std::rename(from.constData(), to.constData()) != 0) {
     const QString why = QString::fromLocal8Bit(std::strerror(errno));
     QFile::remove(tempName);
     return makeError(ErrorKind::CannotOpen, QStringLiteral("%1: %2").arg(target_, why));

@@ -14,6 +14,12 @@
 
 namespace lumora::imaging {
 
+// Whether putting a file in place may replace one that is there.
+enum class CommitMode {
+  Replace,       // the file at the path is replaced
+  KeepExisting,  // a file at the path stays; the commit reports it and keeps the data for a retry
+};
+
 class AtomicFile {
  public:
   explicit AtomicFile(QString targetPath);
@@ -32,8 +38,10 @@ class AtomicFile {
   // Flushes the data to disk ahead of the commit, which then only renames: a conversion syncs on
   // its workers and keeps the in-order commits cheap. Nothing may be written afterwards.
   Result<bool> sync();
-  // The same, under another name in the target's folder (where the temporary file lies).
-  Result<bool> commitAs(const QString& path);
+  // The same, under another name in the target's folder (where the temporary file lies). With
+  // KeepExisting the result is false when a file is at that path (another program or run put it
+  // there): nothing changed and the data waits for another commitAs.
+  Result<bool> commitAs(const QString& path, CommitMode mode = CommitMode::Replace);
   // Drops everything written so far.
   void discard();
 

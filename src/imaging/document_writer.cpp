@@ -34,7 +34,7 @@ Result<bool> DocumentWriter::append(const QImage& picture, const TIOParamsVals& 
   return appended;
 }
 
-Result<bool> DocumentWriter::close() {
+Result<bool> DocumentWriter::close(CommitMode mode) {
   if (!sink_)
     return makeError(ErrorKind::CannotOpen,
                      QStringLiteral("%1: the document is closed").arg(file_->targetPath()));
@@ -48,7 +48,11 @@ Result<bool> DocumentWriter::close() {
     file_->discard();
     return finished;
   }
-  return file_->commit();
+  return file_->commitAs(file_->targetPath(), mode);
+}
+
+Result<bool> DocumentWriter::commitAs(const QString& path, CommitMode mode) {
+  return file_->commitAs(path, mode);
 }
 
 }  // namespace lumora::imaging

@@ -31,8 +31,11 @@ class DocumentWriter {
   int pageCount() const { return pages_; }
 
   // Finishes the document and puts it at the path. A document without pages is not written
-  // (Corrupt: there is nothing to show) and the path keeps what it had.
-  Result<bool> close();
+  // (Corrupt: there is nothing to show) and the path keeps what it had. With KeepExisting a file
+  // at the path stays and the result is false: the finished document waits for commitAs.
+  Result<bool> close(CommitMode mode = CommitMode::Replace);
+  // After close() gave false: puts the finished document at another path, or replaces.
+  Result<bool> commitAs(const QString& path, CommitMode mode);
 
  private:
   DocumentWriter(const FormatEntry& entry, std::unique_ptr<AtomicFile> file);

@@ -877,6 +877,30 @@ TEST_F(CliTest, AProfilesFormatOptionsGoOnlyWhereTheyFit) {
   EXPECT_EQ(Run({"-f", "jpg", "--depth", "8", "-o", "out", "x.png"}).Exit, 2);
 }
 
+// Two runs into one folder at once: names are chosen at the start, so both pick the same ones;
+// neither replaces what the other wrote, and every output of both is kept.
+TEST_F(CliTest, TwoRunsIntoOneFolderKeepEveryOutput) {
+  QStringList Inputs;
+  for (int I = 0; I < 12; ++I)
+    Inputs << Picture(QStringLiteral("in/p%1.png").arg(I));
+  QList<QProcess*> Runs;
+  for (int Run = 0; Run < 2; ++Run) {
+    auto* P = new QProcess;
+    P->setWorkingDirectory(Dir.path());
+    P->start(QStringLiteral(LUMORA_CLI_PATH), QStringList{"-q", "-o", "out", "-j", "2"} + Inputs);
+    Runs << P;
+  }
+  for (QProcess* P : Runs) {
+    EXPECT_TRUE(P->waitForFinished(120000));
+    EXPECT_EQ(P->exitCode(), 0) << P->readAllStandardError().toStdString();
+    delete P;
+  }
+  const QStringList Written = Files();
+  EXPECT_EQ(Written.size(), 24) << Written.join(' ').toStdString();
+  for (const QString& Name : Written)
+    EXPECT_FALSE(Name.startsWith('.')) << "left behind: " << Name.toStdString();
+}
+
 TEST_F(CliTest, ProfileFileByPathAndItsJobScaling) {
   Picture("x.png");
   // Saved in one store, used by path from another.

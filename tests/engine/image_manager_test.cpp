@@ -340,3 +340,52 @@ TEST(RunPause, NothingIsPutInPlaceUntilTheAnswer) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// Another program puts a file at an output's path once the names are chosen (the run's progress
+// begins): that file is never replaced unless the answer to the clash, asked again, says so.
+class TLateClashObserver final : public test::TScriptedObserver {
+ public:
+  QString Intruder;
+  void BeginProgress(const QString& Caption, int Maximum) override {
+    QFile File(Intruder);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("another run");
+    TScriptedObserver::BeginProgress(Caption, Maximum);
+  }
+};
+
+TEST(RunLateClash, AFileThatAppearsIsKeptUnlessTheAnswerIsToOverwrite) {
+  const struct {
+    const char* Name;
+    TSameNameAnswer Answer;
+    QStringList Files;
+    bool Replaced;
+  } Cases[] = {
+      {"rename", TSameNameAnswer::snRename, {"a.jpg", "a_001.jpg", "b.jpg"}, false},
+      {"skip", TSameNameAnswer::snSkip, {"a.jpg", "b.jpg"}, false},
+      {"overwrite", TSameNameAnswer::snOverwrite, {"a.jpg", "b.jpg"}, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QTemporaryDir Dir;
+    QDir().mkpath(Dir.filePath("out"));
+    const QStringList Sources = {
+        test::WritePicture(Dir.filePath("a.png"), test::Gradient(QSize(32, 24), 1)),
+        test::WritePicture(Dir.filePath("b.png"), test::Gradient(QSize(32, 24), 2))};
+    const QStringList Outputs = {Dir.filePath("out/a.jpg"), Dir.filePath("out/b.jpg")};
+    TKtImageManager Manager;
+    TLateClashObserver Observer;
+    Observer.Intruder = Outputs[0];
+    Observer.SameNameAnswer = C.Answer;
+    Manager.ConvertImages(test::EachImageJob(Sources, Outputs), Observer);
+    EXPECT_EQ(Observer.SameNameAsked.size(), 1);
+    EXPECT_EQ(FilesIn(Dir.filePath("out")), C.Files);
+    EXPECT_EQ(Bytes(Outputs[0]) == "another run", !C.Replaced);
+  }
+}
+
+}  // namespace
+}  // namespace lumora

@@ -74,6 +74,28 @@ TEST(AtomicFile, WithoutCommitTheTargetKeepsItsContent) {
             QStringList{QStringLiteral("out.bin")});
 }
 
+// Keeping what is there: a file that appeared at the path stays, the data waits for another name.
+TEST(AtomicFile, KeepingCommitLeavesAFileThatAppearedAndTriesAnotherName) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("out.bin"));
+  AtomicFile file(target);
+  ASSERT_TRUE(file.open());
+  file.device().write("ours");
+  ASSERT_TRUE(file.sync());
+  writeFile(target, "theirs");  // another run got there first
+  auto kept = file.commitAs(target, CommitMode::KeepExisting);
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept.value());
+  EXPECT_EQ(contentOf(target), QByteArray("theirs"));
+  const QString other = dir.filePath(QStringLiteral("out_001.bin"));
+  auto placed = file.commitAs(other, CommitMode::KeepExisting);
+  ASSERT_TRUE(placed);
+  EXPECT_TRUE(placed.value());
+  EXPECT_EQ(contentOf(other), QByteArray("ours"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList({"out.bin", "out_001.bin"}));
+}
+
 TEST(AtomicFile, MissingOrUnwritableFolderCannotBeOpened) {
   QTemporaryDir dir;
   const QString locked = dir.filePath(QStringLiteral("locked"));
