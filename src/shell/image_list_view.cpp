@@ -29,8 +29,8 @@ class TThumbnailDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
-  explicit TThumbnailDelegate(const TImageListView* View)
-      : QStyledItemDelegate(nullptr), FView(View) {}
+  // The view owns its delegate.
+  explicit TThumbnailDelegate(TImageListView* View) : QStyledItemDelegate(View), FView(View) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
     return FView->CellSize();

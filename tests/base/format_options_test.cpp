@@ -137,7 +137,8 @@ TEST(FormatOptions, JobRecordsFromSettings) {
   EXPECT_TRUE(Pdf.Title.isEmpty());
   // A page row outside the list is A4.
   for (int Row : {-1, 13, 1000}) {
-    const auto& Outside = std::get<TPdfFormatInfo>(JobFormatOf(TPdfProfileFormatInfo{Row}, {}));
+    const TPdfFormatInfo Outside =
+        std::get<TPdfFormatInfo>(JobFormatOf(TPdfProfileFormatInfo{Row}, {}));
     EXPECT_EQ(Outside.PageW, 595) << Row;
     EXPECT_EQ(Outside.pageH, 842) << Row;
   }

@@ -575,6 +575,9 @@ class TiffDocument final : public DocumentSink {
       for (const Exiv2::Exifdatum& datum : meta.exif)
         setExifField(tif_, datum);
       if (!TIFFWriteCustomDirectory(tif_, &exifOffset)) return failure("cannot write EXIF data");
+      // The EXIF values are still held by the directory; starting the page's directory would
+      // forget them without freeing them.
+      TIFFFreeDirectory(tif_);
       TIFFCreateDirectory(tif_);
     }
     if (!setPageFields(page, compression, params, meta, exifOffset))
